@@ -3,6 +3,7 @@
 #define RUN_H
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct RunResult {
@@ -26,6 +27,24 @@ RunResult runShell(const std::string &cmd);
 // Runs BIN with the arguments ARGS and INPUT on its standard input; its
 // standard output, standard error and status.
 RunResult runArgs(const char *bin, const std::vector<std::string> &args, const std::string &input = "");
+
+// S with every TAG in it replaced by its value.
+std::string expandTags(std::string s, const std::vector<std::pair<std::string, std::string>> &tags);
+
+// A row of a table of command lines: arguments (tags expanded), standard
+// input, and the exact output, messages and status expected.
+struct ArgCase {
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;
+    std::string err;
+    int status;
+};
+
+// Runs BIN on every row of CASES, TAGS expanded in its arguments and
+// expected messages, and checks the output, messages and status exactly.
+void expectArguments(const char *bin, const std::vector<ArgCase> &cases,
+                     const std::vector<std::pair<std::string, std::string>> &tags);
 
 // A path for a temporary file of this process, named after TAG.
 std::string tempPath(const std::string &tag);
