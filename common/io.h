@@ -11,23 +11,27 @@
 #include <unistd.h>
 
 #include "input.h"
+#include "window.h"
 
 // Reads IN to its end and calls ON_LINE(BEGIN, END) for every line, the
 // newline not included; a last line without a newline is still a line.
 // A line longer than the buffer grows the buffer, so lines of any length
-// are whole when ON_LINE sees them. BEFORE_READ() is called before every
+// are whole when ON_LINE sees them, and the window of 64 bytes from BEGIN
+// may always be read, past END too. BEFORE_READ() is called before every
 // read, which may block. Returns true at the end of input, false if reading
 // failed (IN.error says why); an unfinished last line is then dropped.
 template <class OnLine, class BeforeRead>
 bool forEachLine(Input &in, OnLine &&onLine, BeforeRead &&beforeRead)
 {
-    std::vector<char> buf(readBlock);
+    // Nothing is read into the last window of the buffer: it is there to be
+    // looked at past the last line.
+    std::vector<char> buf(readBlock + windowSize);
     std::size_t kept = 0; // bytes of an unfinished line at the front of buf
     for (;;) {
-        if (kept == buf.size())
-            buf.resize(buf.size() * 2);
+        if (kept + windowSize == buf.size())
+            buf.resize(2 * buf.size() - windowSize);
         beforeRead();
-        const ssize_t n = readInput(in, buf.data() + kept, buf.size() - kept);
+        const ssize_t n = readInput(in, buf.data() + kept, buf.size() - windowSize - kept);
         if (n < 0)
             return false;
         const char *p = buf.data();
@@ -37,11 +41,14 @@ bool forEachLine(Input &in, OnLine &&onLine, BeforeRead &&beforeRead)
             return true;
         }
         const char *end = p + kept + n;
-        const char *scan = p + kept; // the kept part holds no newline
-        while (const void *hit = std::memchr(scan, '\n', end - scan)) {
-            const char *nl = static_cast<const char *>(hit);
-            onLine(p, nl);
-            p = scan = nl + 1;
+        // The newlines, a window at a time; the kept part holds none.
+        for (const char *w = p + kept; w < end; w += windowSize) {
+            std::uint64_t newlines = equalMask(w, '\n') & bitsBelow(end - w);
+            for (; newlines != 0; newlines &= newlines - 1) {
+                const char *nl = w + __builtin_ctzll(newlines);
+                onLine(p, nl);
+                p = nl + 1;
+            }
         }
         kept = end - p;
         std::memmove(buf.data(), p, kept);
