@@ -9,6 +9,7 @@
 
 #include "adjacency.h"
 #include "asn.h"
+#include "window.h"
 
 namespace {
 
@@ -58,9 +59,8 @@ const char *skipBlanks(const char *p, const char *end)
     return p;
 }
 
-} // namespace
-
-void readPathLine(const char *begin, const char *end, KeptLine &last)
+// readPathLine for any line, a number at a time.
+void readAnyLine(const char *begin, const char *end, KeptLine &last)
 {
     const char *known = last.recorded ? sharedTail(begin, end, last) : end;
     ASN previous, current;
@@ -83,6 +83,64 @@ void readPathLine(const char *begin, const char *end, KeptLine &last)
         }
     }
     keep(last, begin, end, whole);
+}
+
+// The value of the 1 to 8 digits P[FIRST..LAST], LAST < 64, where the 64
+// bytes at P may be read: the 8 bytes that end with them, shifted so that
+// they stand last of eight after zeros, then combined as in shortDigits.
+inline ASN digitRun(const char *p, std::size_t first, std::size_t last)
+{
+    const std::size_t at = last >= 7 ? last - 7 : 0;
+    std::uint64_t x = (load8(p + at) ^ 0x3030303030303030ull) << (8 * (7 - (last - at)));
+    x &= ~std::uint64_t(0) << (8 * (7 - (last - first)));
+    x = x * 10 + (x >> 8);
+    x = ((x & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
+         ((x >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >> 32;
+    return static_cast<ASN>(x);
+}
+
+} // namespace
+
+void readPathLine(const char *begin, const char *end, KeptLine &last)
+{
+    // Nearly every line is a plain line: at most a window long, of digits
+    // and spaces only, no number of more than 8 digits. Its numbers are
+    // found all at once from masks of its bytes, not a byte at a time.
+    const std::size_t n = end - begin;
+    if (n > windowSize) {
+        readAnyLine(begin, end, last);
+        return;
+    }
+    const std::uint64_t line = bitsBelow(n);
+    const std::uint64_t digits = digitMask(begin) & line;
+    std::uint64_t eight = digits & digits >> 1;
+    eight &= eight >> 2;
+    eight &= eight >> 4; // the starts of 8 digits in a row
+    if ((digits | (equalMask(begin, ' ') & line)) != line || (eight & digits >> 8) != 0) {
+        readAnyLine(begin, end, last);
+        return;
+    }
+    std::uint64_t starts = digits & ~(digits << 1), ends = digits & ~(digits >> 1);
+    // The numbers to read: those before the tail shared with the last line,
+    // and the first of it.
+    const std::uint64_t before = bitsBelow(last.recorded ? sharedTail(begin, end, last) - begin : n);
+    const std::uint64_t tail = starts & ~before;
+    starts = (starts & before) | (tail & (0 - tail));
+    if (starts != 0) {
+        ASN previous = digitRun(begin, __builtin_ctzll(starts), __builtin_ctzll(ends));
+        for (;;) {
+            starts &= starts - 1;
+            ends &= ends - 1;
+            if (starts == 0)
+                break;
+            const ASN current = digitRun(begin, __builtin_ctzll(starts), __builtin_ctzll(ends));
+            recordLink(previous, current);
+            previous = current;
+        }
+    }
+    std::memcpy(last.text.data(), begin, windowSize); // the whole window: one copy of fixed length
+    last.size = n;
+    last.recorded = true;
 }
 
 namespace {

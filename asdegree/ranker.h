@@ -13,13 +13,15 @@ constexpr std::size_t reportSize = 10;
 // The path line read last, kept so that the next can skip the pairs they
 // share.
 struct KeptLine {
-    std::vector<char> text; // its bytes, in the first SIZE of TEXT
+    std::vector<char> text = std::vector<char>(64); // its bytes, in the first SIZE of TEXT
     std::size_t size = 0;
     bool recorded = false;  // every pair of it is in the table
 };
 
-// Records every pair of neighbouring ASNs on the path line [BEGIN, END).
-// Reading the line stops at its end or at its first failed read.
+// Records every pair of neighbouring ASNs on the path line [BEGIN, END),
+// whose first 64 bytes may be read even where they pass END (as they may
+// in a line from forEachLine). Reading the line stops at its end or at its
+// first failed read.
 //
 // The lines of a table come grouped by prefix, and the paths to one prefix
 // end alike: a line whose tail (from a number on) is the tail of LAST, if

@@ -24,7 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::map<ASN, std::set<ASN>> graph;
     for (int round = 0; round < rounds; ++round) {
         for (const std::string &line : lines) {
-            readPathLine(line.data(), line.data() + line.size(), last);
+            // Digits after the end, where the line's window may look.
+            const std::string padded = line + std::string(64, '9');
+            readPathLine(padded.data(), padded.data() + line.size(), last);
             if (round == 0)
                 referencePairs(line, graph);
             if (asv.size() != graph.size() || asindex.size() != graph.size())

@@ -1,0 +1,106 @@
+// Path lines into the table, checked against the plain reading of the same
+// lines: lines read a window at a time, lines that are not, and lines that
+// share their tails with the line before.
+#include <cstdint>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "adjacency.h"
+#include "ranker.h"
+#include "reference.h"
+
+namespace {
+
+using Graph = std::map<std::int32_t, std::set<std::int32_t>>;
+
+// The neighbours of every AS once LINES are read in order, each with
+// digits in the window past its end.
+Graph readAll(const std::vector<std::string> &lines)
+{
+    clearTable();
+    KeptLine last;
+    for (const std::string &line : lines) {
+        const std::string padded = line + std::string(64, '7');
+        readPathLine(padded.data(), padded.data() + line.size(), last);
+    }
+    compactAll();
+    Graph graph;
+    for (const auto &[as, list] : asv)
+        graph[as].insert(list.begin(), list.end());
+    clearTable();
+    return graph;
+}
+
+Graph referenceAll(const std::vector<std::string> &lines)
+{
+    Graph graph;
+    for (const std::string &line : lines)
+        referencePairs(line, graph);
+    return graph;
+}
+
+TEST(PathLines, AsReadOneNumberAtATime)
+{
+    const std::string sixtyFour = "1000001 2000002 3000003 4000004 5000005 6000006 7000007 80000008";
+    const struct {
+        const char *name;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a window exactly", {sixtyFour, "9 " + sixtyFour.substr(8)}},
+        {"one byte past a window", {sixtyFour + "9", "1 " + sixtyFour + "9"}},
+        {"8 digits and 9", {"12345678 87654321 1", "123456789 1 2", "5 123456789 1 2"}},
+        {"10 digits, out of range", {"4200000001 4294967295 7", "1 2 4294967296 3"}},
+        {"blanks around", {"  1 2  ", "1  2", "3 2  "}},
+        {"a tail across a tab", {"1 2 3\t4", "5 3\t4", "6 5 3\t4"}},
+        {"a tail after a line read in part", {"1 2 x 3 4", "5 3 4"}},
+        {"a tail from inside a number", {"12 3", "2 3", "1 2 3"}},
+        {"the last line's tail, then its end", {"1 2 3", "2 3", "3", "4 3"}},
+        {"a line again", {"7 8 9", "7 8 9", "6 7 8 9"}},
+        {"an empty line, then a tail", {"1 2 3", "", "4 2 3"}},
+        {"leading zeros", {"0001 02 3", "00000000002 3"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(readAll(c.lines), referenceAll(c.lines)) << c.name;
+}
+
+// Lines like a table's, many sharing their tails with the line before, of
+// every length around a window, with now and then a number of up to ten
+// digits, a second blank, a tab, a sign or a letter.
+TEST(PathLines, RandomTablesAsReadOneNumberAtATime)
+{
+    std::mt19937 rng(7);
+    auto below = [&](unsigned n) { return unsigned(rng() % n); };
+    const std::vector<std::string> odd = {"  ", "\t", " +", " -", " x", " 1x"};
+    for (int table = 0; table != 40; ++table) {
+        std::vector<std::string> lines;
+        std::vector<std::string> tokens;
+        for (int n = 0; n != 500; ++n) {
+            if (tokens.empty() || below(10) < 3) {
+                tokens.clear();
+                for (unsigned k = below(14); k-- > 0;) {
+                    const unsigned digits = 1 + (below(8) == 0 ? below(10) : below(6));
+                    std::string t = std::to_string(1 + below(9));
+                    while (t.size() < digits)
+                        t += char('0' + below(10));
+                    tokens.push_back(t);
+                }
+            } else { // a new head on the last line's tail
+                tokens.erase(tokens.begin(), tokens.begin() + below(unsigned(tokens.size()) + 1));
+                for (unsigned k = below(4); k-- > 0;)
+                    tokens.insert(tokens.begin(), std::to_string(1 + below(400)));
+            }
+            std::string line = below(20) == 0 ? " " : "";
+            for (std::size_t i = 0; i != tokens.size(); ++i)
+                line += (i == 0 ? "" : below(40) == 0 ? odd[below(unsigned(odd.size()))] : " ") + tokens[i];
+            lines.push_back(line);
+        }
+        ASSERT_EQ(readAll(lines), referenceAll(lines)) << "table " << table;
+    }
+}
+
+} // namespace
