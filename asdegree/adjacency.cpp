@@ -210,7 +210,9 @@ namespace {
 
 // The links recorded so far: an open-addressing set of 64-bit keys, the
 // two ASNs of a link in either order giving one key. Linear probing, kept
-// at most half full; the slot is picked by the keyed hash of asindex's, so
+// at most three quarters full, so that a table's links (some 100,000) fit
+// in a megabyte, the size of a core's own cache on machines of today; the
+// slot is picked by the keyed hash of asindex's, so
 // that no input can pile its links into one run of slots. A free slot holds
 // noLink; the one link whose key that is is kept aside.
 constexpr std::uint64_t noLink = ~std::uint64_t(0);
@@ -259,7 +261,7 @@ bool learnLink(std::uint64_t key)
     }
     if (knownCount >= knownLinksCap)
         return true; // full: pass every link on; compaction keeps the lists exact
-    if (2 * (knownCount + 1) > knownLinks.size())
+    if (4 * (knownCount + 1) > 3 * knownLinks.size())
         growKnownLinks();
     const std::size_t mask = knownLinks.size() - 1;
     for (std::size_t i = linkSlot(key, mask);; i = (i + 1) & mask) {
