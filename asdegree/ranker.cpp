@@ -13,10 +13,9 @@
 
 namespace {
 
-// Where in [BEGIN, END) the tail that the line shares with KEPT begins:
-// the first number from which on the two are the same text and that starts
-// a token in both. END if there is none.
-const char *sharedTail(const char *begin, const char *end, const KeptLine &kept)
+// How many bytes [BEGIN, END) ends with that the line kept in KEPT ends
+// with too.
+std::size_t sharedLength(const char *begin, const char *end, const KeptLine &kept)
 {
     const char *last = kept.text.data();
     const std::size_t n = end - begin, m = kept.size;
@@ -25,15 +24,23 @@ const char *sharedTail(const char *begin, const char *end, const KeptLine &kept)
     // back is the highest differing byte of the two words.
     while (same + 8 <= n && same + 8 <= m) {
         const std::uint64_t x = load8(end - same - 8) ^ load8(last + m - same - 8);
-        if (x != 0) {
-            same += __builtin_clzll(x) / 8;
-            break;
-        }
+        if (x != 0)
+            return same + __builtin_clzll(x) / 8;
         same += 8;
     }
     while (same < n && same < m && begin[n - 1 - same] == last[m - 1 - same])
-        ++same; // the last few bytes; stops at once where a word differed
-    for (std::size_t s = n - same; s < n; ++s) {
+        ++same; // the last few bytes
+    return same;
+}
+
+// Where in [BEGIN, END) the tail that the line shares with KEPT begins:
+// the first number from which on the two are the same text and that starts
+// a token in both. END if there is none.
+const char *sharedTail(const char *begin, const char *end, const KeptLine &kept)
+{
+    const char *last = kept.text.data();
+    const std::size_t n = end - begin, m = kept.size;
+    for (std::size_t s = n - sharedLength(begin, end, kept); s < n; ++s) {
         const std::size_t t = m - (n - s);
         if ((s == 0 || isBlank(begin[s - 1])) && (t == 0 || isBlank(last[t - 1])) && !isBlank(begin[s]))
             return begin + s;
@@ -122,10 +129,18 @@ void readPathLine(const char *begin, const char *end, KeptLine &last)
     }
     std::uint64_t starts = digits & ~(digits << 1), ends = digits & ~(digits >> 1);
     // The numbers to read: those before the tail shared with the last line,
-    // and the first of it.
-    const std::uint64_t before = bitsBelow(last.recorded ? sharedTail(begin, end, last) - begin : n);
-    const std::uint64_t tail = starts & ~before;
-    starts = (starts & before) | (tail & (0 - tail));
+    // and the first of it. That tail begins with the first number after
+    // the first shared byte, where the byte before is a blank in both lines;
+    // or with a number at that byte, if the last line begins there (else
+    // the byte before it differs from this line's space).
+    if (last.recorded) {
+        const std::size_t same = sharedLength(begin, end, last), from = n - same;
+        std::uint64_t tail = starts & ~bitsBelow(from + 1);
+        if (same == last.size)
+            tail |= starts & bitsBelow(from + 1) & ~bitsBelow(from);
+        tail &= 0 - tail; // its first number
+        starts = (starts & (tail - 1)) | tail;
+    }
     if (starts != 0) {
         ASN previous = digitRun(begin, __builtin_ctzll(starts), __builtin_ctzll(ends));
         for (;;) {
