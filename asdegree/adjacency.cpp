@@ -200,7 +200,9 @@ void insertNeighbor(ASN as, ASN neighbor)
     }
 }
 
-void insertOnePair(ASN a, ASN b)
+// Not inlined where it is called: the look for a link seen before, nearly
+// every call of recordLink, then needs none of its registers.
+[[gnu::noinline]] void insertOnePair(ASN a, ASN b)
 {
     insertNeighbor(a, b);
     insertNeighbor(b, a);
@@ -216,7 +218,7 @@ namespace {
 // that no input can pile its links into one run of slots. A free slot holds
 // noLink; the one link whose key that is is kept aside.
 constexpr std::uint64_t noLink = ~std::uint64_t(0);
-std::vector<std::uint64_t> knownLinks;
+std::vector<std::uint64_t> knownLinks(std::size_t(1) << 16, noLink);
 std::size_t knownCount = 0;
 bool knownNoLink = false;
 
@@ -233,8 +235,9 @@ inline std::size_t linkSlot(std::uint64_t key, std::size_t mask)
     return static_cast<std::size_t>(keyedHash(key)) & mask;
 }
 
-// Doubles the set.
-void growKnownLinks()
+// Doubles the set. Not inlined, like insertOnePair: out of the way of
+// the look for a repeat.
+[[gnu::noinline]] void growKnownLinks()
 {
     std::vector<std::uint64_t> old(std::max<std::size_t>(2 * knownLinks.size(), 1 << 16), noLink);
     old.swap(knownLinks);
@@ -249,30 +252,33 @@ void growKnownLinks()
     }
 }
 
+// learnLink for the key noLink, or once the set is full.
+bool learnRareLink(std::uint64_t key)
+{
+    if (key != noLink)
+        return true; // full: pass every link on; compaction keeps the lists exact
+    const bool fresh = !knownNoLink;
+    knownNoLink = true;
+    return fresh;
+}
+
 // Adds KEY to the set; false if it was there already. Once the set is
 // full, true without a look: input that fills it (millions of links) is
 // mostly links not seen before.
 bool learnLink(std::uint64_t key)
 {
-    if (key == noLink) {
-        const bool fresh = !knownNoLink;
-        knownNoLink = true;
-        return fresh;
-    }
-    if (knownCount >= knownLinksCap)
-        return true; // full: pass every link on; compaction keeps the lists exact
-    if (4 * (knownCount + 1) > 3 * knownLinks.size())
-        growKnownLinks();
+    if (__builtin_expect(knownCount >= knownLinksCap || key == noLink, 0))
+        return learnRareLink(key);
+    std::uint64_t *const slots = knownLinks.data();
     const std::size_t mask = knownLinks.size() - 1;
-    for (std::size_t i = linkSlot(key, mask);; i = (i + 1) & mask) {
-        if (knownLinks[i] == key)
+    std::size_t i = linkSlot(key, mask);
+    for (; slots[i] != noLink; i = (i + 1) & mask)
+        if (slots[i] == key)
             return false;
-        if (knownLinks[i] == noLink) {
-            knownLinks[i] = key;
-            ++knownCount;
-            return true;
-        }
-    }
+    slots[i] = key;
+    if (4 * ++knownCount > 3 * knownLinks.size())
+        growKnownLinks(); // so that a free slot is always left
+    return true;
 }
 
 } // namespace
@@ -300,7 +306,7 @@ void removeEntry(std::size_t slot)
 
 void clearTable()
 {
-    knownLinks.clear();
+    knownLinks.assign(std::size_t(1) << 16, noLink);
     knownCount = 0;
     knownNoLink = false;
     asv.clear();
