@@ -5,26 +5,7 @@
 
 #include "platform.h"
 
-namespace {
-
-// A key drawn at random for each run, mixed into every ASN with the
-// finaliser of a 64-bit hash: input chosen in advance (multiples of a bucket
-// count, arithmetic progressions) cannot know which ASes will share a bucket.
 const std::uint64_t hashKey = randomKey();
-
-// V mixed with the key by the finaliser of a 64-bit hash.
-inline std::uint64_t keyedHash(std::uint64_t v)
-{
-    v ^= hashKey;
-    v ^= v >> 33;
-    v *= 0xff51afd7ed558ccdull;
-    v ^= v >> 33;
-    v *= 0xc4ceb9fe1a85ec53ull;
-    v ^= v >> 33;
-    return v;
-}
-
-} // namespace
 
 std::size_t hashASN(ASN as) noexcept
 {
@@ -200,93 +181,54 @@ void insertNeighbor(ASN as, ASN neighbor)
     }
 }
 
-// Not inlined where it is called: the look for a link seen before, nearly
-// every call of recordLink, then needs none of its registers.
-[[gnu::noinline]] void insertOnePair(ASN a, ASN b)
+void insertOnePair(ASN a, ASN b)
 {
     insertNeighbor(a, b);
     insertNeighbor(b, a);
 }
 
-namespace {
-
-// The links recorded so far: an open-addressing set of 64-bit keys, the
-// two ASNs of a link in either order giving one key. Linear probing, kept
-// at most three quarters full, so that a table's links (some 100,000) fit
-// in a megabyte, the size of a core's own cache on machines of today; the
-// slot is picked by the keyed hash of asindex's, so
-// that no input can pile its links into one run of slots. A free slot holds
-// noLink; the one link whose key that is is kept aside.
-constexpr std::uint64_t noLink = ~std::uint64_t(0);
 std::vector<std::uint64_t> knownLinks(std::size_t(1) << 16, noLink);
 std::size_t knownCount = 0;
+
+namespace {
+
+// Whether the one link whose key is noLink has been recorded.
 bool knownNoLink = false;
 
-inline std::uint64_t linkKey(ASN a, ASN b)
+// Doubles the set.
+void growKnownLinks()
 {
-    std::uint32_t x = static_cast<std::uint32_t>(a), y = static_cast<std::uint32_t>(b);
-    if (x > y)
-        std::swap(x, y);
-    return std::uint64_t(x) << 32 | y;
-}
-
-inline std::size_t linkSlot(std::uint64_t key, std::size_t mask)
-{
-    return static_cast<std::size_t>(keyedHash(key)) & mask;
-}
-
-// Doubles the set. Not inlined, like insertOnePair: out of the way of
-// the look for a repeat.
-[[gnu::noinline]] void growKnownLinks()
-{
-    std::vector<std::uint64_t> old(std::max<std::size_t>(2 * knownLinks.size(), 1 << 16), noLink);
+    std::vector<std::uint64_t> old(2 * knownLinks.size(), noLink);
     old.swap(knownLinks);
     const std::size_t mask = knownLinks.size() - 1;
     for (std::uint64_t key : old) {
         if (key == noLink)
             continue;
-        std::size_t i = linkSlot(key, mask);
+        std::size_t i = keyedHash(key) & mask;
         while (knownLinks[i] != noLink)
             i = (i + 1) & mask;
         knownLinks[i] = key;
     }
 }
 
-// learnLink for the key noLink, or once the set is full.
-bool learnRareLink(std::uint64_t key)
-{
-    if (key != noLink)
-        return true; // full: pass every link on; compaction keeps the lists exact
-    const bool fresh = !knownNoLink;
-    knownNoLink = true;
-    return fresh;
-}
-
-// Adds KEY to the set; false if it was there already. Once the set is
-// full, true without a look: input that fills it (millions of links) is
-// mostly links not seen before.
-bool learnLink(std::uint64_t key)
-{
-    if (__builtin_expect(knownCount >= knownLinksCap || key == noLink, 0))
-        return learnRareLink(key);
-    std::uint64_t *const slots = knownLinks.data();
-    const std::size_t mask = knownLinks.size() - 1;
-    std::size_t i = linkSlot(key, mask);
-    for (; slots[i] != noLink; i = (i + 1) & mask)
-        if (slots[i] == key)
-            return false;
-    slots[i] = key;
-    if (4 * ++knownCount > 3 * knownLinks.size())
-        growKnownLinks(); // so that a free slot is always left
-    return true;
-}
-
 } // namespace
 
-void recordLink(ASN a, ASN b)
+void recordNewLink(ASN a, ASN b, std::size_t slot)
 {
-    if (learnLink(linkKey(a, b)))
-        insertOnePair(a, b);
+    knownLinks[slot] = linkKey(a, b);
+    if (4 * ++knownCount > 3 * knownLinks.size())
+        growKnownLinks(); // so that a free slot is always left
+    insertOnePair(a, b);
+}
+
+void recordRareLink(ASN a, ASN b)
+{
+    if (linkKey(a, b) == noLink) {
+        if (knownNoLink)
+            return;
+        knownNoLink = true;
+    }
+    insertOnePair(a, b); // or the set is full: every link is passed on, and compaction keeps the lists exact
 }
 
 void compactAll()

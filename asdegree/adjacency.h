@@ -20,9 +20,26 @@ using Entry = std::pair<ASN, std::vector<ASN>>;
 // slot 0, the next slot 1, and so on.
 extern std::vector<Entry> asv;
 
-// The hash of an ASN in asindex: keyed by a number drawn when the process
-// starts, so that no input can be built to pile its ASes into one bucket
-// (with the identity hash, multiples of the bucket count all collide).
+// A key drawn at random for each run, mixed into every ASN with the
+// finaliser of a 64-bit hash: input chosen in advance (multiples of a bucket
+// count, arithmetic progressions) cannot know which ASes will share a bucket.
+extern const std::uint64_t hashKey;
+
+// V mixed with the key by the finaliser of a 64-bit hash.
+inline std::uint64_t keyedHash(std::uint64_t v)
+{
+    v ^= hashKey;
+    v ^= v >> 33;
+    v *= 0xff51afd7ed558ccdull;
+    v ^= v >> 33;
+    v *= 0xc4ceb9fe1a85ec53ull;
+    v ^= v >> 33;
+    return v;
+}
+
+// The hash of an ASN in asindex: keyed, so that no input can be built to
+// pile its ASes into one bucket (with the identity hash, multiples of the
+// bucket count all collide).
 std::size_t hashASN(ASN as) noexcept;
 
 // Maps every AS that has an entry to its slot. Kept only while input is
@@ -40,17 +57,58 @@ void insertNeighbor(ASN as, ASN neighbor);
 // Records A and B as neighbours of each other: (A, B), then (B, A).
 void insertOnePair(ASN a, ASN b);
 
+// The most links the set in front of the table holds: 64 MiB of it.
+constexpr std::size_t knownLinksCap = std::size_t(1) << 22;
+
+// The links recorded so far: an open-addressing set of 64-bit keys, the
+// two ASNs of a link in either order giving one key. Linear probing, kept
+// at most three quarters full, so that a table's links (some 100,000) fit
+// in a megabyte, the size of a core's own cache on machines of today; the
+// slot is picked by the keyed hash of asindex's, so that no input can pile
+// its links into one run of slots. A free slot holds noLink; the one link
+// whose key that is is kept aside.
+constexpr std::uint64_t noLink = ~std::uint64_t(0);
+extern std::vector<std::uint64_t> knownLinks;
+extern std::size_t knownCount;
+
+// The key of the link between A and B.
+inline std::uint64_t linkKey(ASN a, ASN b)
+{
+    std::uint32_t x = static_cast<std::uint32_t>(a), y = static_cast<std::uint32_t>(b);
+    if (x > y)
+        std::swap(x, y);
+    return std::uint64_t(x) << 32 | y;
+}
+
+// recordLink for a link not in the set, whose key goes to the free SLOT
+// where the look for it ended.
+void recordNewLink(ASN a, ASN b, std::size_t slot);
+
+// recordLink for the link whose key is noLink, or once the set is full.
+void recordRareLink(ASN a, ASN b);
+
 // Records A and B as neighbours of each other, through insertOnePair,
 // unless the link between them has been recorded before. A full table
 // names the same link over and over (a hundred times and more on average):
 // the links recorded so far are kept in a set of their own, up to
-// knownLinksCap of them, and a repeat costs one look there. Once the set is
-// full, every link is passed on as it comes; the lists' compaction drops
-// repeats, so the result is the same.
-void recordLink(ASN a, ASN b);
-
-// The most links the set in front of the table holds: 64 MiB of it.
-constexpr std::size_t knownLinksCap = std::size_t(1) << 22;
+// knownLinksCap of them, and a repeat costs one look there, made here where
+// recordLink is called. Once the set is full, every link is passed on as
+// it comes; the lists' compaction drops repeats, so the result is the same.
+inline void recordLink(ASN a, ASN b)
+{
+    const std::uint64_t key = linkKey(a, b);
+    if (__builtin_expect(knownCount >= knownLinksCap || key == noLink, 0)) {
+        recordRareLink(a, b);
+        return;
+    }
+    const std::uint64_t *const slots = knownLinks.data();
+    const std::size_t mask = knownLinks.size() - 1;
+    std::size_t i = keyedHash(key) & mask;
+    for (; slots[i] != noLink; i = (i + 1) & mask)
+        if (slots[i] == key)
+            return;
+    recordNewLink(a, b, i);
+}
 
 // Sorts LIST in signed order and removes repeated ASNs in place. Its first
 // SORTED elements must already be sorted and free of repeats.
