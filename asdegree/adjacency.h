@@ -74,10 +74,10 @@ extern std::size_t knownCount;
 // The key of the link between A and B.
 inline std::uint64_t linkKey(ASN a, ASN b)
 {
-    std::uint32_t x = static_cast<std::uint32_t>(a), y = static_cast<std::uint32_t>(b);
-    if (x > y)
-        std::swap(x, y);
-    return std::uint64_t(x) << 32 | y;
+    const std::uint32_t x = static_cast<std::uint32_t>(a), y = static_cast<std::uint32_t>(b);
+    // Without a branch: which of the two is smaller is anybody's guess.
+    const std::uint32_t flip = (x ^ y) & (0u - std::uint32_t(x > y));
+    return std::uint64_t(x ^ flip) << 32 | (y ^ flip);
 }
 
 // recordLink for a link not in the set, whose key goes to the free SLOT
