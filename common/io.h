@@ -41,14 +41,19 @@ bool forEachLine(Input &in, OnLine &&onLine, BeforeRead &&beforeRead)
             return true;
         }
         const char *end = p + kept + n;
-        // The newlines, a window at a time; the kept part holds none.
-        for (const char *w = p + kept; w < end; w += windowSize) {
-            std::uint64_t newlines = equalMask(w, '\n') & bitsBelow(end - w);
-            for (; newlines != 0; newlines &= newlines - 1) {
-                const char *nl = w + __builtin_ctzll(newlines);
-                onLine(p, nl);
-                p = nl + 1;
+        // The next newline from the window where the line begins (or the
+        // next one, for a long line), one window a line: a line, not a
+        // window, is what the loop goes round for, so that its branches
+        // go the same way from line to line. The kept part holds none.
+        for (const char *scan = p + kept; scan < end;) {
+            const std::uint64_t newlines = equalMask(scan, '\n') & bitsBelow(end - scan);
+            if (newlines == 0) {
+                scan += windowSize;
+                continue;
             }
+            const char *nl = scan + __builtin_ctzll(newlines);
+            onLine(p, nl);
+            p = scan = nl + 1;
         }
         kept = end - p;
         std::memmove(buf.data(), p, kept);
