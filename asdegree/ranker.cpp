@@ -94,16 +94,13 @@ void readAnyLine(const char *begin, const char *end, KeptLine &last)
 
 // The value of the 1 to 8 digits P[FIRST..LAST], LAST < 64, where the 64
 // bytes at P may be read: the 8 bytes that end with them, shifted so that
-// they stand last of eight after zeros, then combined as in shortDigits.
+// they stand last of eight, the bytes before them cleared.
 inline ASN digitRun(const char *p, std::size_t first, std::size_t last)
 {
     const std::size_t at = last >= 7 ? last - 7 : 0;
     std::uint64_t x = (load8(p + at) ^ 0x3030303030303030ull) << (8 * (7 - (last - at)));
     x &= ~std::uint64_t(0) << (8 * (7 - (last - first)));
-    x = x * 10 + (x >> 8);
-    x = ((x & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
-         ((x >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >> 32;
-    return static_cast<ASN>(x);
+    return static_cast<ASN>(lastDigitsValue(x));
 }
 
 } // namespace

@@ -33,6 +33,17 @@ inline std::uint64_t load8(const char *p)
     return w;
 }
 
+// The value of the digits that X holds, each as 0 to 9 in a byte, standing
+// last of eight (in the highest bytes) after zero bytes: a few
+// multiplications combine them two, four, then eight at a time.
+inline std::uint32_t lastDigitsValue(std::uint64_t x)
+{
+    x = x * 10 + (x >> 8);
+    x = ((x & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
+         ((x >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >> 32;
+    return static_cast<std::uint32_t>(x);
+}
+
 // If the 8 bytes at P begin with 1 to 7 decimal digits, stores their value
 // in VALUE and returns how many there are; otherwise returns 0. A word at a
 // time: the digits are found and combined with a few multiplications.
@@ -47,11 +58,7 @@ inline int shortDigits(const char *p, std::uint32_t &value)
     if (length == 0)
         return 0;
     // Shifted up, the digits stand as the last of eight, after zeros.
-    std::uint64_t v = x << (8 * (8 - length));
-    v = v * 10 + (v >> 8);
-    v = ((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
-         ((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >> 32;
-    value = static_cast<std::uint32_t>(v);
+    value = lastDigitsValue(x << (8 * (8 - length)));
     return length;
 }
 

@@ -7,7 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+
+#include "asn.h"
 
 #if defined(__SSE2__) && !defined(ASPATHS_PORTABLE)
 #define WINDOW_SSE2 1
@@ -35,12 +36,7 @@ inline std::uint64_t bits(__m128i m, int i)
 // The 8 bytes at P + 8 * I, the first in the lowest byte.
 inline std::uint64_t word(const char *p, int i)
 {
-    std::uint64_t w;
-    std::memcpy(&w, p + 8 * i, 8);
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    w = __builtin_bswap64(w);
-#endif
-    return w;
+    return load8(p + 8 * i);
 }
 
 // The high bits of the bytes of X, as bits 8 * I to 8 * I + 7.
