@@ -22,28 +22,38 @@ constexpr unsigned typeBGP = 5, typeTableDump = 12, typeTableDumpV2 = 13, typeBG
 constexpr unsigned peerIndexTable = 1;
 
 // BGP path attribute types, and AS path segment types.
-constexpr unsigned attrASPath = 2, attrMPReach = 14, attrAS4Path = 17;
+constexpr unsigned attrASPath = 2, attrMPReach = 14, attrMPUnreach = 15, attrAS4Path = 17;
 constexpr unsigned asSet = 1, asSequence = 2, confedSet = 4;
 
 // The attributes of a route that its path line needs.
 struct Attributes {
-    const Byte *asPath = nullptr, *as4Path = nullptr, *mpReach = nullptr;
-    std::size_t asPathLength = 0, as4PathLength = 0, mpReachLength = 0;
+    const Byte *asPath = nullptr, *as4Path = nullptr, *mpReach = nullptr, *mpUnreach = nullptr;
+    std::size_t asPathLength = 0, as4PathLength = 0, mpReachLength = 0, mpUnreachLength = 0;
 };
 
-// Finds the attributes of interest in [P, P + LENGTH). False if one runs
-// past the end or stands twice.
-bool findAttributes(const Byte *p, std::size_t length, Attributes &a)
+// How far a part of a record could be read.
+enum class Parse {
+    Sound,
+    Damaged,  // what was read before the damage holds, and is used
+    Unusable, // nothing of it is used: the converter gives no route for it
+};
+
+// Finds the attributes of interest in [P, P + LENGTH). Damaged if an
+// attribute runs past the end (those before it are found) or MP_REACH_NLRI
+// stands twice (the first holds); unusable if AS_PATH or AS4_PATH stands
+// twice, which the converter cannot read at all.
+Parse findAttributes(const Byte *p, std::size_t length, Attributes &a)
 {
     const Byte *end = p + length;
+    bool damaged = false;
     while (p != end) {
         if (end - p < 3)
-            return false;
+            return Parse::Damaged;
         const unsigned flags = p[0], type = p[1];
         std::size_t size;
         if (flags & 0x10) {
             if (end - p < 4)
-                return false;
+                return Parse::Damaged;
             size = get16(p + 2);
             p += 4;
         } else {
@@ -51,22 +61,34 @@ bool findAttributes(const Byte *p, std::size_t length, Attributes &a)
             p += 3;
         }
         if (std::size_t(end - p) < size)
-            return false;
-        const Byte **where = type == attrASPath ? &a.asPath
-                             : type == attrAS4Path ? &a.as4Path
-                             : type == attrMPReach ? &a.mpReach
-                                                   : nullptr;
-        if (where != nullptr) {
+            return Parse::Damaged;
+        const Byte **where = nullptr;
+        std::size_t *whereLength = nullptr;
+        switch (type) {
+        case attrASPath:
+        case attrAS4Path:
+            where = type == attrASPath ? &a.asPath : &a.as4Path;
             if (*where != nullptr)
-                return false;
+                return Parse::Unusable;
+            whereLength = type == attrASPath ? &a.asPathLength : &a.as4PathLength;
+            break;
+        case attrMPReach:
+        case attrMPUnreach:
+            where = type == attrMPReach ? &a.mpReach : &a.mpUnreach;
+            whereLength = type == attrMPReach ? &a.mpReachLength : &a.mpUnreachLength;
+            if (*where != nullptr) {
+                damaged = true;
+                where = nullptr;
+            }
+            break;
+        }
+        if (where != nullptr) {
             *where = p;
-            (type == attrASPath ? a.asPathLength
-             : type == attrAS4Path ? a.as4PathLength
-                                   : a.mpReachLength) = size;
+            *whereLength = size;
         }
         p += size;
     }
-    return true;
+    return damaged ? Parse::Damaged : Parse::Sound;
 }
 
 // Checks the AS path segments in [P, P + LENGTH), each ASN WIDTH bytes.
@@ -159,18 +181,20 @@ inline std::size_t lineRoom(const Attributes &a)
 }
 
 // Writes the path line of a route with attributes A, its AS_PATH of ASNs
-// WIDTH bytes wide, at OUT; returns its end, or nullptr if a path attribute
-// is malformed. Sessions of 2-byte ASNs carry the true path of 4-byte ASes
-// in AS4_PATH: the converter merges the two, and so does this.
-char *writeRoute(char *out, const Attributes &a, unsigned width)
+// WIDTH bytes wide, at OUT, and returns its end. Sessions of 2-byte ASNs
+// carry the true path of 4-byte ASes in AS4_PATH: the converter merges the
+// two, and so does this. A segment that runs past its attribute sets
+// DAMAGED, and the line is empty, as the converter prints an error in
+// place of the path.
+char *writeRoute(char *out, const Attributes &a, unsigned width, bool &damaged)
 {
     std::uint32_t count = 0, count4 = 0;
     bool bad = false;
     if (a.asPath != nullptr && !checkSegments(a.asPath, a.asPathLength, width, bad, count))
-        return nullptr;
+        bad = damaged = true;
     const bool merge = width == 2 && a.as4Path != nullptr;
     if (merge && !checkSegments(a.as4Path, a.as4PathLength, 4, bad, count4))
-        return nullptr;
+        bad = damaged = true;
     PathLine line{out};
     if (bad) {
         // The converter prints an error in place of the path.
@@ -197,204 +221,308 @@ char *writeRoute(char *out, const Attributes &a, unsigned width)
     return line.out;
 }
 
-// Counts the prefixes in [P, END): a length in bits of at most MAX_BITS,
-// then as many bytes as it needs, each after a 4-byte path identifier if
-// ADD_PATH. Returns -1 if they do not fill the space exactly.
-long countPrefixes(const Byte *p, const Byte *end, unsigned maxBits, bool addPath)
+// The prefixes of a list, as far as it could be read.
+struct Prefixes {
+    std::uint64_t count = 0; // read whole
+    bool damaged = false;    // a prefix too long for its address, or the end cut short
+};
+
+// Counts the prefixes in [P, END): a length in bits, then as many bytes as
+// it needs, each after a 4-byte path identifier if ADD_PATH. As the
+// converter does, a prefix longer than MAX_BITS is read and counted (and the
+// list is damaged), and the list ends at a prefix whose bytes run past END.
+Prefixes countPrefixes(const Byte *p, const Byte *end, unsigned maxBits, bool addPath)
 {
-    long n = 0;
+    Prefixes list;
     const std::size_t id = addPath ? 4 : 0;
     while (p != end) {
-        if (std::size_t(end - p) < id + 1)
-            return -1;
+        if (std::size_t(end - p) < id + 1) {
+            list.damaged = true;
+            break;
+        }
         p += id;
         const unsigned bits = *p++;
-        if (bits > maxBits || std::size_t(end - p) < (bits + 7) / 8)
-            return -1;
+        if (std::size_t(end - p) < (bits + 7) / 8) {
+            list.damaged = true;
+            break;
+        }
+        list.damaged |= bits > maxBits;
         p += (bits + 7) / 8;
-        ++n;
+        ++list.count;
     }
-    return n;
+    return list;
 }
 
-// Counts the prefixes that MP_REACH_NLRI announces for IPv4 or IPv6
-// unicast or multicast; other families give no route. -1 if malformed.
-long countReached(const Attributes &a, bool addPath)
+// The prefixes that MP_REACH_NLRI (or, if UNREACH, MP_UNREACH_NLRI) of A
+// carries for IPv4 or IPv6 unicast or multicast; other families give no
+// route. Sets IPV6 for IPv6 ones.
+Prefixes countReached(const Attributes &a, bool addPath, bool unreach, bool &ipv6)
 {
-    if (a.mpReach == nullptr)
-        return 0;
-    const Byte *p = a.mpReach, *end = p + a.mpReachLength;
-    if (end - p < 5 || std::size_t(end - p) < 5u + p[3])
-        return -1;
+    const Byte *p = unreach ? a.mpUnreach : a.mpReach;
+    if (p == nullptr)
+        return {};
+    const Byte *end = p + (unreach ? a.mpUnreachLength : a.mpReachLength);
+    const std::size_t head = unreach ? 3 : end - p < 4 ? 5 : 5u + p[3];
+    if (std::size_t(end - p) < head)
+        return {0, true};
     const unsigned afi = get16(p), safi = p[2];
     if ((afi != 1 && afi != 2) || safi < 1 || safi > 3)
-        return 0;
-    return countPrefixes(p + 5 + p[3], end, afi == 1 ? 32 : 128, addPath);
+        return {};
+    ipv6 = afi == 2;
+    return countPrefixes(p + head, end, ipv6 ? 128 : 32, addPath);
 }
 
-// Writes the path line of A COUNT times; nothing if malformed.
-bool writeRoutes(PathOutput &out, const Attributes &a, unsigned width, long count)
+// One record being decoded: where its lines go, and what it has shown.
+struct Record {
+    MRTState &state;
+    const Selection &select;
+    PathOutput &out;
+    bool damaged = false;
+};
+
+// Writes the path line of the routes with attributes A, IPV4 of them to
+// IPv4 prefixes and IPV6 to IPv6 ones, once for every route selected.
+void putRoutes(Record &r, const Attributes &a, unsigned width, std::uint64_t ipv4, std::uint64_t ipv6)
 {
+    const Selection &select = r.select;
+    if (!select.ipv4)
+        r.state.unselectedRoutes += ipv4, ipv4 = 0;
+    if (!select.ipv6)
+        r.state.unselectedRoutes += ipv6, ipv6 = 0;
+    r.state.routes4 += ipv4;
+    r.state.routes6 += ipv6;
+    const std::uint64_t count = ipv4 + ipv6;
     if (count == 0)
-        return true;
-    char *begin = roomFor(out, lineRoom(a));
-    const char *end = writeRoute(begin, a, width);
-    if (end == nullptr)
-        return false;
+        return;
+    char *begin = roomFor(r.out, lineRoom(a));
+    char *end = writeRoute(begin, a, width, r.damaged);
+    if (select.sanitize) {
+        end = sanitizeLine(begin, end - 1);
+        *end++ = '\n';
+    }
     const std::size_t size = end - begin;
-    out.used += size;
+    r.out.used += size;
     if (count == 1)
-        return true;
+        return;
     // Every prefix of a message has the same path: the line again and again,
     // from a copy, since making room may write out the first.
     static std::string line;
     line.assign(begin, size);
-    for (long i = 1; i != count; ++i) {
-        std::memcpy(roomFor(out, size), line.data(), size);
-        out.used += size;
+    for (std::uint64_t i = 1; i != count; ++i) {
+        std::memcpy(roomFor(r.out, size), line.data(), size);
+        r.out.used += size;
     }
-    return true;
 }
 
 // A BGP UPDATE message's body [P, END) from a session whose AS_PATH holds
-// ASNs WIDTH bytes wide. MP_REACH_NLRI counts only if USE_MP_REACH.
-bool updatePaths(const Byte *p, const Byte *end, unsigned width, bool addPath, bool useMPReach,
-                 PathOutput &out)
+// ASNs WIDTH bytes wide. MP_REACH_NLRI counts only if USE_MP_REACH. The
+// converter writes the routes of the NLRI and of MP_REACH_NLRI read before
+// any damage in them, and none if the lengths of the withdrawn routes or of
+// the attributes run past the message.
+void updatePaths(Record &r, const Byte *p, const Byte *end, unsigned width, bool addPath, bool useMPReach)
 {
-    if (end - p < 2 || std::size_t(end - p - 2) < get16(p))
-        return false;
+    if (end - p < 2 || std::size_t(end - p - 2) < get16(p)) {
+        r.damaged = true;
+        return;
+    }
     const Byte *withdrawn = p + 2;
     p = withdrawn + get16(p);
-    if (countPrefixes(withdrawn, p, 32, addPath) < 0)
-        return false;
-    if (end - p < 2 || std::size_t(end - p - 2) < get16(p))
-        return false;
+    const Prefixes gone = countPrefixes(withdrawn, p, 32, addPath);
+    r.state.withdrawals += gone.count;
+    r.damaged |= gone.damaged;
+    if (end - p < 2 || std::size_t(end - p - 2) < get16(p)) {
+        r.damaged = true;
+        return;
+    }
     Attributes a;
-    if (!findAttributes(p + 2, get16(p), a))
-        return false;
-    const long nlri = countPrefixes(p + 2 + get16(p), end, 32, addPath);
-    const long reached = useMPReach ? countReached(a, addPath) : 0;
-    if (nlri < 0 || reached < 0)
-        return false;
-    return writeRoutes(out, a, width, nlri + reached);
+    const Parse parse = findAttributes(p + 2, get16(p), a);
+    r.damaged |= parse != Parse::Sound;
+    if (parse == Parse::Unusable)
+        return;
+    const Prefixes nlri = countPrefixes(p + 2 + get16(p), end, 32, addPath);
+    r.damaged |= nlri.damaged;
+    if (!useMPReach)
+        return putRoutes(r, a, width, nlri.count, 0);
+    bool reachedIPv6 = false, unreachedIPv6 = false;
+    const Prefixes reached = countReached(a, addPath, false, reachedIPv6);
+    r.damaged |= reached.damaged;
+    r.state.withdrawals += countReached(a, addPath, true, unreachedIPv6).count;
+    putRoutes(r, a, width, nlri.count + (reachedIPv6 ? 0 : reached.count), reachedIPv6 ? reached.count : 0);
 }
 
 // TABLE_DUMP: one route, AS_PATH of 2-byte ASNs. SUBTYPE is the address
 // family.
-bool tableDumpPaths(const Byte *p, const Byte *end, unsigned subtype, PathOutput &out)
+void tableDumpPaths(Record &r, const Byte *p, const Byte *end, unsigned subtype)
 {
-    const std::size_t address = subtype == 1 ? 4 : 16;
+    const bool ipv6 = subtype == 2;
+    const std::size_t address = ipv6 ? 16 : 4;
     // view, sequence, prefix, length, status, time, peer address, peer AS
     const std::size_t fixed = 2 + 2 + address + 1 + 1 + 4 + address + 2;
-    if (std::size_t(end - p) < fixed + 2 || p[4 + address] > 8 * address)
-        return false;
+    if (std::size_t(end - p) < fixed + 2) {
+        r.damaged = true;
+        return;
+    }
+    if (!peerSelected(r.select, get16(p + fixed - 2))) {
+        ++r.state.unselectedRecords;
+        return;
+    }
+    r.damaged |= p[4 + address] > 8 * address;
     p += fixed;
-    const std::size_t length = get16(p);
+    std::size_t length = get16(p);
     p += 2;
+    // The converter reads attributes up to the record's end, whatever their
+    // length says.
+    r.damaged |= length != std::size_t(end - p);
+    length = std::min(length, std::size_t(end - p));
     Attributes a;
-    if (std::size_t(end - p) != length || !findAttributes(p, length, a))
-        return false;
-    return writeRoutes(out, a, 2, 1);
+    const Parse parse = findAttributes(p, length, a);
+    r.damaged |= parse != Parse::Sound;
+    if (parse != Parse::Unusable)
+        putRoutes(r, a, 2, ipv6 ? 0 : 1, ipv6 ? 1 : 0);
 }
 
-// TABLE_DUMP_V2 PEER_INDEX_TABLE: remembers how many peers it lists.
-bool peerTable(MRTState &state, const Byte *p, const Byte *end)
+// TABLE_DUMP_V2 PEER_INDEX_TABLE: remembers the AS of every peer it lists
+// whole.
+void peerTable(Record &r, const Byte *p, const Byte *end)
 {
-    state.peerCount = 0;
-    if (end - p < 6 || std::size_t(end - p - 6) < get16(p + 4))
-        return false;
+    std::vector<std::uint32_t> &peers = r.state.peerAS;
+    peers.clear();
+    if (end - p < 6 || std::size_t(end - p - 6) < get16(p + 4)) {
+        r.damaged = true;
+        return;
+    }
     p += 6 + get16(p + 4);
-    if (end - p < 2)
-        return false;
-    const unsigned peers = get16(p);
+    if (end - p < 2) {
+        r.damaged = true;
+        return;
+    }
+    const unsigned count = get16(p);
     p += 2;
-    for (unsigned i = 0; i != peers; ++i) {
-        if (end - p < 1)
-            return false;
+    for (unsigned i = 0; i != count; ++i) {
+        if (end - p < 1) {
+            r.damaged = true;
+            return;
+        }
         const unsigned type = p[0];
         const std::size_t size = 1 + 4 + (type & 1 ? 16 : 4) + (type & 2 ? 4 : 2);
-        if (std::size_t(end - p) < size)
-            return false;
+        if (std::size_t(end - p) < size) {
+            r.damaged = true;
+            return;
+        }
         p += size;
+        peers.push_back(type & 2 ? get32(p - 4) : get16(p - 2));
     }
-    state.peerCount = peers;
-    return true;
 }
 
 // TABLE_DUMP_V2 RIB_IPV4_UNICAST and RIB_IPV6_UNICAST, and their ADD-PATH
-// forms: one route per entry, AS_PATH of 4-byte ASNs.
-bool ribPaths(const MRTState &state, const Byte *p, const Byte *end, unsigned maxBits,
-              bool addPath, PathOutput &out)
+// forms: one route per entry, AS_PATH of 4-byte ASNs. As the converter does,
+// an entry is read as far as its attributes go, the record's end at most,
+// and the entries after an entry with damaged attributes are still read;
+// an entry of a peer the table lacks gives no route.
+void ribPaths(Record &r, const Byte *p, const Byte *end, bool ipv6, bool addPath)
 {
-    if (end - p < 5 || p[4] > maxBits)
-        return false;
+    if (end - p < 5 || std::size_t(end - p - 5) < (p[4] + 7u) / 8) {
+        r.damaged = true;
+        return;
+    }
+    r.damaged |= p[4] > (ipv6 ? 128 : 32);
     p += 5 + (p[4] + 7) / 8;
-    if (end - p < 2)
-        return false;
+    if (end - p < 2) {
+        r.damaged = true;
+        return;
+    }
     const unsigned entries = get16(p);
     p += 2;
-    // Every line of the record, or none: it is checked to its end first.
-    const std::size_t before = out.used;
-    roomFor(out, 5 * std::size_t(end - p) + 64); // see lineRoom
+    const std::vector<std::uint32_t> &peers = r.state.peerAS;
     const std::size_t fixed = 2 + 4 + (addPath ? 4 : 0);
     for (unsigned i = 0; i != entries; ++i) {
-        if (std::size_t(end - p) < fixed + 2 || get16(p) >= state.peerCount)
-            break;
+        if (std::size_t(end - p) < fixed + 2) {
+            r.damaged = true;
+            return;
+        }
+        const unsigned peer = get16(p);
         p += fixed;
-        const std::size_t length = get16(p);
+        std::size_t length = get16(p);
         p += 2;
-        Attributes a;
-        if (std::size_t(end - p) < length || !findAttributes(p, length, a))
-            break;
+        if (length > std::size_t(end - p)) {
+            r.damaged = true;
+            length = end - p;
+        }
+        if (peer >= peers.size()) {
+            r.damaged = true;
+        } else if (!peerSelected(r.select, peers[peer])) {
+            ++r.state.unselectedRoutes;
+        } else {
+            Attributes a;
+            const Parse parse = findAttributes(p, length, a);
+            r.damaged |= parse != Parse::Sound;
+            if (parse != Parse::Unusable)
+                putRoutes(r, a, 4, ipv6 ? 0 : 1, ipv6 ? 1 : 0);
+        }
         p += length;
-        char *line = out.buf.data() + out.used;
-        const char *lineEnd = writeRoute(line, a, 4);
-        if (lineEnd == nullptr)
-            break;
-        out.used += lineEnd - line;
-        if (i + 1 == entries && p == end)
-            return true;
     }
-    out.used = before;
-    return entries == 0 && p == end;
+    r.damaged |= p != end; // bytes after the last entry
 }
 
 // BGP4MP and BGP4MP_ET messages: the routes of an UPDATE.
-bool bgp4mpPaths(const Byte *p, const Byte *end, unsigned subtype, PathOutput &out)
+void bgp4mpPaths(Record &r, const Byte *p, const Byte *end, unsigned subtype)
 {
     const bool as4 = subtype == 4 || subtype == 7 || subtype == 9 || subtype == 11;
     const bool addPath = subtype >= 8;
     const std::size_t asSize = as4 ? 4 : 2;
-    if (std::size_t(end - p) < 2 * asSize + 4)
-        return false;
+    if (std::size_t(end - p) < 2 * asSize + 4) {
+        r.damaged = true;
+        return;
+    }
     // An address family other than IPv4 and IPv6 leaves the addresses'
     // length unknown; such records (old dumps have OPEN messages written so)
     // are passed over as the converter passes them over, without a word.
     const unsigned afi = get16(p + 2 * asSize + 2);
     if (afi != 1 && afi != 2)
-        return true;
-    p += 2 * asSize + 4 + 2 * (afi == 1 ? 4 : 16);
+        return;
+    if (!peerSelected(r.select, as4 ? get32(p) : get16(p))) {
+        ++r.state.unselectedRecords;
+        return;
+    }
+    const std::size_t head = 2 * asSize + 4 + 2 * (afi == 1 ? 4 : 16);
     // The BGP message: marker, length, type.
-    if (end - p < 19)
-        return false;
+    if (std::size_t(end - p) < head + 19) {
+        r.damaged = true;
+        return;
+    }
+    p += head;
     for (int i = 0; i != 16; ++i)
-        if (p[i] != 0xff)
-            return false;
+        if (p[i] != 0xff) {
+            r.damaged = true;
+            return;
+        }
     const std::size_t length = get16(p + 16);
-    if (length < 19 || std::size_t(end - p) < length)
-        return false;
+    if (length < 19) {
+        r.damaged = true;
+        return;
+    }
+    // A message longer than its record is read to the record's end, as the
+    // converter reads it.
+    const Byte *messageEnd = p + std::min(length, std::size_t(end - p));
+    r.damaged |= length > std::size_t(end - p);
     if (p[18] != 2)
-        return true; // not an UPDATE: no route
-    return updatePaths(p + 19, p + length, as4 ? 4 : 2, addPath, true, out);
+        return; // not an UPDATE: no route
+    updatePaths(r, p + 19, messageEnd, as4 ? 4 : 2, addPath, true);
 }
 
 // The BGP records of 1999-2000: BGP_UPDATE holds the peer's and the local
 // AS and address, then an UPDATE without its header. Only its NLRI count.
-bool oldBGPPaths(const Byte *p, const Byte *end, PathOutput &out)
+void oldBGPPaths(Record &r, const Byte *p, const Byte *end)
 {
-    if (end - p < 12)
-        return false;
-    return updatePaths(p + 12, end, 2, false, false, out);
+    if (end - p < 12) {
+        r.damaged = true;
+        return;
+    }
+    if (!peerSelected(r.select, get16(p))) {
+        ++r.state.unselectedRecords;
+        return;
+    }
+    updatePaths(r, p + 12, end, 2, false, false);
 }
 
 } // namespace
@@ -417,29 +545,59 @@ bool carriesRoutes(unsigned type, unsigned subtype)
     }
 }
 
-bool recordPaths(MRTState &state, const Byte *rec, std::size_t size, PathOutput &out)
+bool recordPaths(MRTState &state, const Selection &select, const Byte *rec, std::size_t size, PathOutput &out)
 {
     const unsigned type = get16(rec + 4), subtype = get16(rec + 6);
     const Byte *p = rec + mrtHeader, *end = rec + size;
+    Record r{state, select, out};
+    if (type == typeTableDumpV2 && subtype == peerIndexTable) {
+        peerTable(r, p, end);
+        return !r.damaged;
+    }
+    // The time of every route is its record's.
+    if (!timeSelected(select, get32(rec))) {
+        ++state.unselectedRecords;
+        return true;
+    }
     switch (type) {
     case typeBGP:
-        return oldBGPPaths(p, end, out);
+        oldBGPPaths(r, p, end);
+        break;
     case typeTableDump:
-        return tableDumpPaths(p, end, subtype, out);
+        tableDumpPaths(r, p, end, subtype);
+        break;
     case typeTableDumpV2:
-        if (subtype == peerIndexTable)
-            return peerTable(state, p, end);
-        return ribPaths(state, p, end, subtype == 2 || subtype == 8 ? 32 : 128, subtype >= 8, out);
+        ribPaths(r, p, end, subtype == 4 || subtype == 10, subtype >= 8);
+        break;
     case typeBGP4MPET:
         if (end - p < 4)
-            return false;
-        return bgp4mpPaths(p + 4, end, subtype, out);
+            r.damaged = true;
+        else
+            bgp4mpPaths(r, p + 4, end, subtype);
+        break;
     default:
-        return bgp4mpPaths(p, end, subtype, out);
+        bgp4mpPaths(r, p, end, subtype);
     }
+    return !r.damaged;
 }
 
-bool readMRT(Input &in, MRTState &state, PathOutput &out)
+namespace {
+
+// The message for an input that ends inside the record at byte AT, whose
+// header claims a body of LENGTH bytes (or is itself cut short, if
+// HEADER_CUT), when LEFT bytes of the record were there.
+std::string cutShortMessage(std::uint64_t at, bool headerCut, std::uint64_t length, std::uint64_t left)
+{
+    std::string m = "cut short: the input ends inside the MRT record at byte " + std::to_string(at);
+    if (headerCut)
+        return m + ": " + std::to_string(left) + " bytes of its 12-byte header";
+    return m + ": its header claims " + std::to_string(length) + " bytes of body, and " +
+           std::to_string(left < mrtHeader ? 0 : left - mrtHeader) + " follow";
+}
+
+} // namespace
+
+bool readMRT(Input &in, MRTState &state, const Selection &select, PathOutput &out, Progress *progress)
 {
     std::vector<char> buf(readBlock);
     std::size_t begin = 0, end = 0; // the bytes of buf not yet decoded
@@ -458,10 +616,12 @@ bool readMRT(Input &in, MRTState &state, PathOutput &out)
             }
         }
         flushPaths(out);
+        if (progress != nullptr)
+            progressUpdate(*progress, state.routes4 + state.routes6);
         return readInput(in, buf.data() + end, buf.size() - end);
     };
-    auto cutShort = [&](std::uint64_t at) {
-        in.error = "cut short: the input ends inside the MRT record at byte " + std::to_string(at);
+    auto cutShort = [&](std::uint64_t at, bool headerCut, std::uint64_t length, std::uint64_t left) {
+        in.error = cutShortMessage(at, headerCut, length, left);
         return false;
     };
     for (;;) {
@@ -470,12 +630,18 @@ bool readMRT(Input &in, MRTState &state, PathOutput &out)
             if (n < 0)
                 return false;
             if (n == 0)
-                return end == begin || cutShort(base + begin);
+                return end == begin || cutShort(base + begin, true, 0, end - begin);
             end += n;
         }
         const Byte *h = reinterpret_cast<const Byte *>(buf.data() + begin);
-        const std::uint64_t size = mrtHeader + std::uint64_t(get32(h + 8));
-        if (!carriesRoutes(get16(h + 4), get16(h + 6))) {
+        const std::uint64_t length = get32(h + 8), size = mrtHeader + length;
+        const unsigned type = get16(h + 4), subtype = get16(h + 6);
+        ++state.records;
+        if (!carriesRoutes(type, subtype)) {
+            if ((type == typeBGP4MP || type == typeBGP4MPET) && (subtype == 0 || subtype == 5))
+                ++state.stateChanges;
+            else
+                ++state.otherRecords;
             // Passed over unread, and never held whole.
             const std::uint64_t at = base + begin;
             std::uint64_t left = size;
@@ -491,7 +657,7 @@ bool readMRT(Input &in, MRTState &state, PathOutput &out)
                 if (n < 0)
                     return false;
                 if (n == 0)
-                    return cutShort(at);
+                    return cutShort(at, false, length, size - left);
                 end = n;
             }
             continue;
@@ -501,11 +667,11 @@ bool readMRT(Input &in, MRTState &state, PathOutput &out)
             if (n < 0)
                 return false;
             if (n == 0)
-                return cutShort(base + begin);
+                return cutShort(base + begin, false, length, end - begin);
             end += n;
         }
         const Byte *rec = reinterpret_cast<const Byte *>(buf.data() + begin);
-        if (!recordPaths(state, rec, size, out)) {
+        if (!recordPaths(state, select, rec, size, out)) {
             if (state.skipped++ == 0)
                 state.firstSkipped = base + begin;
         }

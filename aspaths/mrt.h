@@ -15,15 +15,26 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "input.h"
 #include "output.h"
+#include "progress.h"
+#include "select.h"
 
 // What one MRT input has shown so far.
 struct MRTState {
-    std::uint32_t peerCount = 0;     // peers in the last PEER_INDEX_TABLE
-    std::uint64_t skipped = 0;       // malformed records passed over
-    std::uint64_t firstSkipped = 0;  // the byte offset of the first of them
+    std::vector<std::uint32_t> peerAS; // the peers of the last PEER_INDEX_TABLE
+    std::uint64_t skipped = 0;         // malformed records
+    std::uint64_t firstSkipped = 0;    // the byte offset of the first of them
+    // What was read, for --stats.
+    std::uint64_t records = 0;         // records read, of every kind
+    std::uint64_t routes4 = 0, routes6 = 0; // route lines written
+    std::uint64_t withdrawals = 0;     // prefixes withdrawn
+    std::uint64_t stateChanges = 0;    // BGP4MP state changes
+    std::uint64_t unselectedRecords = 0; // records passed over whole for their peer or time
+    std::uint64_t unselectedRoutes = 0;  // routes passed over for their family or peer
+    std::uint64_t otherRecords = 0;    // records of kinds that carry no route
 };
 
 // The header of an MRT record is this long; its body length follows at 8.
@@ -33,16 +44,20 @@ constexpr std::size_t mrtHeader = 12;
 // that RIB entries refer to); others are passed over unread.
 bool carriesRoutes(unsigned type, unsigned subtype);
 
-// Writes the path lines of the routes in the record [REC, REC + SIZE),
-// header included, to OUT. Returns false, having written nothing, if the
-// record contradicts itself: a length that runs past what holds it, a
-// prefix longer than its address, a peer index the peer table lacks.
-bool recordPaths(MRTState &state, const unsigned char *rec, std::size_t size, PathOutput &out);
+// Writes to OUT the path lines of the routes in the record [REC, REC +
+// SIZE), header included, that SELECT chooses. Returns false if the record
+// contradicts itself (a length that runs past what holds it, a prefix longer
+// than its address, a peer the peer table lacks, bytes left over): the
+// routes read before the damage are written all the same, as the converter
+// writes them, and nothing after it is guessed at.
+bool recordPaths(MRTState &state, const Selection &select, const unsigned char *rec, std::size_t size,
+                 PathOutput &out);
 
-// Reads the MRT records of IN to its end and writes their path lines to
-// OUT, flushing OUT before every read. Records found malformed are counted
-// in STATE and passed over. Returns false, with IN.error set, if reading
+// Reads the MRT records of IN to its end and writes the path lines of the
+// routes SELECT chooses to OUT, flushing OUT before every read. Malformed
+// records are counted in STATE. Returns false, with IN.error set, if reading
 // fails or the input ends inside a record.
-bool readMRT(Input &in, MRTState &state, PathOutput &out);
+// PROGRESS, if not null, is shown before every read.
+bool readMRT(Input &in, MRTState &state, const Selection &select, PathOutput &out, Progress *progress = nullptr);
 
 #endif

@@ -1,11 +1,12 @@
 // The real converter upstream: aspaths on an MRT dump gives the lines that
-// the route through bgpdump -m gives (ADD-PATH identifier dropped, route
-// lines kept), for every kind of dump, raw, gzip'd and bzip2'd.
+// the route through bgpdump -m gives (its route lines, ADD-PATH ones
+// included), for every kind of dump, raw, gzip'd and bzip2'd.
 #include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "mrt_damaged.h"
 #include "run.h"
 
 namespace {
@@ -24,7 +25,7 @@ bool haveBgpdump()
 
 // The converter route, as the README gives it.
 const std::string viaBgpdump =
-    " | sed -E '/^[^|]*_AP\\|/ s/^(([^|]*\\|){6})[^|]*\\|/\\1/' | awk -F'|' '$3 == \"A\" || $3 == \"B\"' | " ASPATHS_BIN;
+    " | awk -F'|' '$3 == \"A\" || $3 == \"B\"' | " ASPATHS_BIN;
 
 TEST(Interop, EveryKindAndFormAsTheConverterGives)
 {
@@ -55,6 +56,19 @@ TEST(Interop, RibToReport)
                                  "3257: 1\n7018: 1\n64500: 1\n65001: 1\n";
     EXPECT_EQ(runShell("bgpdump -q -m " + dump + viaBgpdump + " | " ASDEGREE_BIN).out, expected);
     EXPECT_EQ(runShell(ASPATHS_BIN " " + dump + " | " ASDEGREE_BIN).out, expected);
+    removeFile(dump);
+}
+
+TEST(Interop, DamagedRecordsAsTheConverterGives)
+{
+    NEED_BGPDUMP();
+    const std::string dump = tempPath("damaged");
+    for (const damaged::Case &c : damaged::cases()) {
+        if (c.converterDiffers)
+            continue;
+        writeFile(dump, c.before + c.record + c.after + damaged::trailer());
+        EXPECT_EQ(runShell("bgpdump -q -m " + dump + viaBgpdump).out, c.paths) << c.name;
+    }
     removeFile(dump);
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "mrt_damaged.h"
 #include "mrt_sample.h"
 #include "run.h"
 
@@ -101,8 +102,12 @@ TEST(Mrt, CutShortAnywhere)
                     continue; // too short to be told from text
                 const RunResult r = runTool(ASPATHS_BIN, dump.substr(0, cut));
                 EXPECT_EQ(r.out, whole) << kind << " cut at " << cut;
+                const std::size_t body = starts[i + 1] - starts[i] - 12, left = cut - starts[i];
+                const std::string what = left < 12 ? std::to_string(left) + " bytes of its 12-byte header"
+                                                   : "its header claims " + std::to_string(body) + " bytes of body, and " +
+                                                         std::to_string(left - 12) + " follow";
                 EXPECT_EQ(r.err, "aspaths: standard input: cut short: the input ends inside the MRT record at byte " +
-                                     std::to_string(starts[i]) + "\n")
+                                     std::to_string(starts[i]) + ": " + what + "\n")
                     << kind << " cut at " << cut;
                 EXPECT_EQ(r.status, 1) << kind << " cut at " << cut;
             }
@@ -110,63 +115,50 @@ TEST(Mrt, CutShortAnywhere)
     }
 }
 
-// A record's body length field, set to LENGTH.
-std::string withLength(std::string record, std::uint32_t length)
+TEST(Mrt, DamagedRecordsKeepTheRoutesBeforeTheDamage)
 {
-    for (int i = 0; i != 4; ++i)
-        record[8 + i] = char(length >> (24 - 8 * i));
-    return record;
+    for (const damaged::Case &c : damaged::cases()) {
+        const RunResult r = runTool(ASPATHS_BIN, c.before + c.record + c.after + damaged::trailer());
+        EXPECT_EQ(r.out, c.paths) << c.name;
+        EXPECT_EQ(r.err, "aspaths: standard input: skipped 1 malformed MRT record, the first at byte " +
+                             std::to_string(c.before.size()) + "\n")
+            << c.name;
+        EXPECT_EQ(r.status, 1) << c.name;
+    }
+    // Many, counted.
+    Bytes rib;
+    for (const damaged::Case &c : damaged::cases())
+        if (std::string(c.name) == "a RIB record with no peer table")
+            rib = c.record;
+    const RunResult r = runTool(ASPATHS_BIN, rib + rib + damaged::trailer());
+    EXPECT_EQ(r.out, "9 8\n");
+    EXPECT_EQ(r.err, "aspaths: standard input: skipped 2 malformed MRT records, the first at byte 0\n");
 }
 
-struct Damaged {
-    const char *name;
-    std::string dump;
-    std::string paths;
-    std::string err; // after "aspaths: standard input: "
-};
-
-TEST(Mrt, MalformedRecordsAreSkippedAndCounted)
+TEST(Mrt, LengthsThatLie)
 {
-    const Bytes peers = peerIndex({{0, 3356}, {2, 70000}});
-    const Bytes good = rib(ribIPv4, 0, 8, v4(10, 0), {{0, attributes(sample::path({3356, 1}), 4)}});
-    Bytes attrs = attributes(sample::path({3356, 2}), 4);
-    Bytes longAttribute = attrs;
-    longAttribute[6] = 40; // AS_PATH's length runs past the attributes
-    const Bytes two = prefix(8, v4(10, 0)) + prefix(8, v4(11, 0));
-    Bytes longSegment = attributes(sample::path({3356, 2}), 4);
-    longSegment[8] = 3; // a segment of three ASNs holding two
-    const Bytes update2 = bgp4mpRecord(messageAS4, bgpMessage(2, update({}, attrs, two)));
-    Bytes longMessage = update2;
-    longMessage[12 + 20 + 16 + 1] += 10; // the BGP length past the record
-    const Damaged cases[] = {
-        {"attribute past the attributes", peers + good + rib(ribIPv4, 1, 8, v4(11, 0), {{0, longAttribute}}) + good,
-         "3356 1\n3356 1\n", "skipped 1 malformed MRT record, the first at byte " + std::to_string(peers.size() + good.size())},
-        {"segment past its attribute", peers + rib(ribIPv4, 1, 8, v4(11, 0), {{0, longSegment}}) + good, "3356 1\n",
-         "skipped 1 malformed MRT record, the first at byte " + std::to_string(peers.size())},
-        {"peer index beyond the table", peers + rib(ribIPv4, 1, 8, v4(11, 0), {{1, attrs}, {2, attrs}}) + good,
-         "3356 1\n", "skipped 1 malformed MRT record, the first at byte " + std::to_string(peers.size())},
-        {"no peer table", good + good, "", "skipped 2 malformed MRT records, the first at byte 0"},
-        {"IPv4 prefix of 33 bits", update2 + bgp4mpRecord(messageAS4, bgpMessage(2, update({}, attrs, prefix(33, v4(1, 2, 3, 4) + "\x05")))),
-         "3356 2\n3356 2\n", "skipped 1 malformed MRT record, the first at byte " + std::to_string(update2.size())},
-        {"prefix past the message", bgp4mpRecord(messageAS4, bgpMessage(2, update({}, attrs, two.substr(0, 3)))) + update2,
-         "3356 2\n3356 2\n", "skipped 1 malformed MRT record, the first at byte 0"},
-        {"BGP length past the record", longMessage + update2, "3356 2\n3356 2\n",
-         "skipped 1 malformed MRT record, the first at byte 0"},
-        {"entries past the record", peers + withLength(good.substr(0, good.size() - 5), std::uint32_t(good.size() - 17)) + good,
-         "3356 1\n",
-         "skipped 1 malformed MRT record, the first at byte " + std::to_string(peers.size())},
-        {"a header that claims 4 GiB", update2 + withLength(update2, 0xfffffff0u), "3356 2\n3356 2\n",
-         "cut short: the input ends inside the MRT record at byte " + std::to_string(update2.size())},
-    };
-    for (const Damaged &c : cases) {
-        const RunResult r = runTool(ASPATHS_BIN, c.dump);
-        EXPECT_EQ(r.out, c.paths) << c.name;
-        EXPECT_EQ(r.err, "aspaths: standard input: " + c.err + "\n") << c.name;
-        EXPECT_EQ(r.status, 1) << c.name;
+    // A header that claims 4 GiB is never believed: nothing that large is
+    // held, and the message says what the header claims.
+    const Bytes trailer = damaged::trailer();
+    Bytes huge = trailer;
+    huge[8] = huge[9] = huge[10] = char(0xff), huge[11] = char(0xf0);
+    const RunResult r = runTool(ASPATHS_BIN, trailer + huge);
+    EXPECT_EQ(r.out, "9 8\n");
+    EXPECT_EQ(r.err, "aspaths: standard input: cut short: the input ends inside the MRT record at byte " +
+                         std::to_string(trailer.size()) + ": its header claims 4294967280 bytes of body, and " +
+                         std::to_string(trailer.size() - 12) + " follow\n");
+    EXPECT_EQ(r.status, 1);
 #ifndef ASPATHS_SANITIZED
-        EXPECT_LT(r.peakKiB, 64 * 1024) << c.name; // never what a header claims
+    EXPECT_LT(r.peakKiB, 64 * 1024);
 #endif
-    }
+    // Every length 4 bytes short, as in a real dump of 2000: the first
+    // record's route is read to its end, then the headers are out of step.
+    Bytes shortBy4 = tableDumpRoute(1, 8, v4(10, 0), attributes(sample::path({3356, 2}), 2));
+    shortBy4[11] -= 4;
+    const RunResult lying = runTool(ASPATHS_BIN, shortBy4 + shortBy4);
+    EXPECT_EQ(lying.out, "3356 2\n");
+    EXPECT_NE(lying.err.find("its header claims"), std::string::npos) << lying.err;
+    EXPECT_EQ(lying.status, 1);
 }
 
 TEST(Mrt, RecordsWithoutRoutesArePassedOverQuietly)

@@ -1,6 +1,7 @@
 // The MRT decoder on records of any content: the input is cut into records
 // by their headers, as a dump is, and each is decoded. Nothing may be read
-// outside a record, and every line made must be a path line: numbers of at
+// outside a record, and every line made, of a sound record or of the sound
+// part of a damaged one, must be a path line: numbers of at
 // most 2147483647, one blank apart, no number twice in a row.
 #include <cstdint>
 #include <cstdlib>
@@ -56,10 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::uint8_t *record = static_cast<std::uint8_t *>(std::malloc(mrtHeader + length));
         std::memcpy(record, data + at, mrtHeader + length);
         const std::size_t before = out.used;
-        const bool sound = recordPaths(state, record, mrtHeader + length, out);
+        recordPaths(state, Selection{}, record, mrtHeader + length, out);
         std::free(record);
-        if (!sound && out.used != before)
-            std::abort(); // a malformed record must write nothing
         if (out.used >= before)
             checkLines(out.buf.data() + before, out.buf.data() + out.used);
         out.used = 0;
