@@ -53,10 +53,96 @@ const char *fieldEnd(const char *p, const char *end)
 std::string_view getASPATH(std::string_view line)
 {
     const char *end = line.data() + line.size();
-    const char *field = afterNthBar(line.data(), end, pathField - 1);
+    const char *field = afterNthBar(line.data(), end, 1);
+    if (field == nullptr)
+        return {};
+    // The ADD-PATH records (TABLE_DUMP2_AP, BGP4MP_AP...) hold the path
+    // identifier in the 7th field and the path in the 8th.
+    const bool addPath = field - line.data() >= 4 && std::memcmp(field - 4, "_AP|", 4) == 0;
+    field = afterNthBar(field, end, pathField - 2 + addPath);
     if (field == nullptr)
         return {};
     return {field, static_cast<std::size_t>(fieldEnd(field, end) - field)};
+}
+
+bool hasPathField(std::string_view line)
+{
+    return afterNthBar(line.data(), line.data() + line.size(), pathField - 1) != nullptr;
+}
+
+namespace {
+
+// The digits of [P, END) as VALUE, at most MAX; false if there are none, or
+// anything else, or too many.
+bool wholeNumber(const char *p, const char *end, std::uint64_t max, std::uint64_t &value)
+{
+    value = 0;
+    if (p == end)
+        return false;
+    for (; p != end; ++p) {
+        if (*p < '0' || *p > '9')
+            return false;
+        value = value * 10 + unsigned(*p - '0');
+        if (value > max)
+            return false;
+    }
+    return true;
+}
+
+// True if [P, END) is a prefix as the converter writes it: an address (IPv4
+// digits and dots, or IPv6 hexadecimal digits, colons and dots), "/" and a
+// length. Sets IPV6 for an IPv6 one.
+bool isPrefix(const char *p, const char *end, bool &ipv6)
+{
+    const char *slash = static_cast<const char *>(std::memchr(p, '/', end - p));
+    std::uint64_t length;
+    if (slash == nullptr || slash == p || !wholeNumber(slash + 1, end, 255, length))
+        return false;
+    ipv6 = std::memchr(p, ':', slash - p) != nullptr;
+    for (; p != slash; ++p) {
+        const unsigned char c = *p;
+        const bool ok = (c >= '0' && c <= '9') || c == '.' ||
+                        (ipv6 && (c == ':' || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool recordSelected(std::string_view line, const Selection &select, bool &ipv6)
+{
+    // Where each of the first six fields ends.
+    const char *p = line.data(), *end = p + line.size();
+    const char *bars[6];
+    for (int i = 0; i != 6; ++i) {
+        const char *bar = static_cast<const char *>(std::memchr(p, '|', end - p));
+        if (bar == nullptr)
+            return false;
+        bars[i] = bar;
+        p = bar + 1;
+    }
+    if (!isPrefix(bars[4] + 1, bars[5], ipv6))
+        return false;
+    if (!(ipv6 ? select.ipv6 : select.ipv4))
+        return false;
+    std::uint64_t value;
+    if (!select.peers.empty() || select.notPeers) {
+        if (!wholeNumber(bars[3] + 1, bars[4], 4294967295u, value) ||
+            !peerSelected(select, static_cast<std::uint32_t>(value)))
+            return false;
+    }
+    const Selection all;
+    if (select.since != all.since || select.until != all.until) {
+        // The whole seconds of the time, which may have a fraction.
+        const char *time = bars[0] + 1;
+        const char *dot = static_cast<const char *>(std::memchr(time, '.', bars[1] - time));
+        if (!wholeNumber(time, dot != nullptr ? dot : bars[1], 1ull << 62, value) ||
+            !timeSelected(select, static_cast<std::int64_t>(value)))
+            return false;
+    }
+    return true;
 }
 
 char *writePathLine(char *out, std::string_view line)

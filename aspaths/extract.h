@@ -5,14 +5,26 @@
 #include <cstddef>
 #include <string_view>
 
+#include "select.h"
+
 // The field of a route record that holds the AS path: the seventh of its
 // "|"-separated fields.
 constexpr int pathField = 7;
 
 // Returns the path field of LINE, cut short at its first "[": the text after
-// the sixth "|" up to the next "|" or the end of the line. A record with
-// fewer than six "|" has no path field; its result is empty.
+// the sixth "|" up to the next "|" or the end of the line; after the seventh
+// in an ADD-PATH record, whose first field ends in "_AP". A record with too
+// few "|" has no path field; its result is empty.
 std::string_view getASPATH(std::string_view line);
+
+// True if LINE has a path field: six "|" or more.
+bool hasPathField(std::string_view line);
+
+// True if LINE is a route record that SELECT chooses: six "|" or more, a
+// prefix (IPv4 or IPv6, address/length) in its 6th field, of a family
+// chosen, the peer AS of its 5th field chosen, and the whole seconds of its
+// 2nd field in the time window. Sets IPV6 for an IPv6 prefix.
+bool recordSelected(std::string_view line, const Selection &select, bool &ipv6);
 
 // Writes the AS path line of the route record LINE at OUT and returns the
 // position after it: the ASNs of its path field in decimal, one blank between

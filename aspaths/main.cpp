@@ -16,6 +16,8 @@
 #include "mrt.h"
 #include "options.h"
 #include "output.h"
+#include "progress.h"
+#include "select.h"
 
 const char *programName = "aspaths";
 
@@ -29,36 +31,107 @@ const char usageText[] =
     "\n"
     "A FILE holds binary MRT dumps (TABLE_DUMP, TABLE_DUMP_V2, BGP4MP, BGP4MP_ET)\n"
     "or text route records, one per line with the path in the 7th \"|\"-separated\n"
-    "field, as 'bgpdump -m' prints them; either may be gzip'd or bzip2'd. The\n"
-    "FILEs are read in order; with no FILE, or when FILE is -, standard input.\n"
+    "field (the 8th in ADD-PATH records, whose first field ends in _AP), as\n"
+    "'bgpdump -m' prints them; either may be compressed with gzip, bzip2, xz or\n"
+    "zstd. The FILEs are read in order; with no FILE, or when FILE is -, standard\n"
+    "input.\n"
     "\n"
-    "      --help     display this help and exit\n"
-    "      --version  output version information and exit\n"
+    "Routes (the same in MRT and in text, where a route is a record with a\n"
+    "prefix in its 6th field; nothing else then gives a line):\n"
+    "  -4, -6               only routes to IPv4 prefixes, or to IPv6 prefixes\n"
+    "      --peer-as=ASN[,ASN]...      only the routes of these peer ASes\n"
+    "      --not-peer-as=ASN[,ASN]...  all but the routes of these peer ASes\n"
+    "      --since=TIME     only records of TIME or later\n"
+    "      --until=TIME     only records before TIME; TIME is Unix seconds, or UTC\n"
+    "                       as 2026-12-01, 2026-12-01T06:00 or 2026-12-01T06:00:00\n"
+    "Paths:\n"
+    "      --sanitize       an empty line for a path with a loop (an AS twice,\n"
+    "                       apart); the path ends before its first reserved,\n"
+    "                       private or unallocated ASN (0, 23456, 64496-131071,\n"
+    "                       above 2147483647) or negative number\n"
+    "Messages:\n"
+    "      --stats          after each FILE, one line on standard error of what\n"
+    "                       it held and what was written\n"
+    "  -q, --quiet          no progress line (shown on a terminal for an input\n"
+    "                       that takes more than a second)\n"
+    "      --help           display this help and exit\n"
+    "      --version        output version information and exit\n"
     "\n"
-    "Exit status: 0 if all went well; 1 if an input could not be read or was\n"
-    "damaged (all its sound routes are still written); 2 for a wrong option.\n";
+    "Exit status: 0 if all went well; 1 if an input could not be read, was\n"
+    "damaged (all its sound routes are still written) or is not route data;\n"
+    "2 for a wrong option.\n";
+
+// What was asked on the command line, beyond the operands.
+struct Settings {
+    Selection select;
+    bool stats = false;
+    bool progress = false; // a progress line on the terminal
+};
+
+// What the text route records of one input held.
+struct TextCounts {
+    std::uint64_t lines = 0, written = 0, unselected = 0;
+    bool sawRecord = false; // a line with a path field
+};
 
 // Writes the path lines of the text route records of IN. False if reading
 // failed.
-bool textPaths(Input &in, PathOutput &out)
+bool textPaths(Input &in, const Settings &settings, PathOutput &out, TextCounts &counts, Progress &progress)
 {
+    const Selection &select = settings.select;
+    const bool selecting = selects(select);
     auto onLine = [&](const char *begin, const char *end) {
         const std::size_t size = end - begin;
+        ++counts.lines;
+        if (!counts.sawRecord)
+            counts.sawRecord = hasPathField({begin, size});
+        bool ipv6;
+        if (selecting && !recordSelected({begin, size}, select, ipv6)) {
+            ++counts.unselected;
+            return;
+        }
         char *at = roomFor(out, pathLineRoom(size));
-        out.used += writePathLine(at, {begin, size}) - at;
+        char *lineEnd = writePathLine(at, {begin, size});
+        if (select.sanitize) {
+            lineEnd = sanitizeLine(at, lineEnd - 1);
+            *lineEnd++ = '\n';
+        }
+        out.used += lineEnd - at;
+        ++counts.written;
     };
-    return forEachLine(in, onLine, [&] { flushPaths(out); });
+    return forEachLine(in, onLine, [&] {
+        flushPaths(out);
+        progressUpdate(progress, counts.written);
+    });
+}
+
+// Says what the MRT input NAME held, for --stats.
+void mrtStats(const std::string &name, const MRTState &s)
+{
+    std::fprintf(stderr,
+                 "%s: %s: mrt: %llu records, %llu routes written (%llu IPv4, %llu IPv6), %llu withdrawals, "
+                 "%llu state changes, %llu malformed, %llu other records, %llu records and %llu routes not "
+                 "selected\n",
+                 programName, name.c_str(), (unsigned long long)s.records,
+                 (unsigned long long)(s.routes4 + s.routes6), (unsigned long long)s.routes4,
+                 (unsigned long long)s.routes6, (unsigned long long)s.withdrawals,
+                 (unsigned long long)s.stateChanges, (unsigned long long)s.skipped,
+                 (unsigned long long)s.otherRecords, (unsigned long long)s.unselectedRecords,
+                 (unsigned long long)s.unselectedRoutes);
 }
 
 // Writes the path lines of the operand NAME. False if anything failed.
-bool operandPaths(const std::string &name, PathOutput &out)
+bool operandPaths(const std::string &name, const Settings &settings, PathOutput &out)
 {
     Input in;
     bool ok = openInput(in, name, true);
+    Progress progress;
+    progressStart(progress, in, settings.progress && ok);
     if (ok && in.content == Content::MRT) {
         MRTState state;
-        ok = readMRT(in, state, out);
+        ok = readMRT(in, state, settings.select, out, &progress);
         flushPaths(out);
+        progressEnd(progress);
         if (!ok)
             inputFailure(in);
         if (state.skipped != 0) {
@@ -68,12 +141,23 @@ bool operandPaths(const std::string &name, PathOutput &out)
                          static_cast<unsigned long long>(state.firstSkipped));
             ok = false;
         }
+        if (settings.stats)
+            mrtStats(in.name, state);
     } else {
+        TextCounts counts;
         if (ok)
-            ok = textPaths(in, out);
+            ok = textPaths(in, settings, out, counts, progress);
         flushPaths(out);
+        progressEnd(progress);
         if (!ok)
             inputFailure(in);
+        else if (counts.lines != 0 && !counts.sawRecord)
+            std::fprintf(stderr, "%s: %s: warning: no route record in it (no line with six '|')\n", programName,
+                         in.name.c_str());
+        if (settings.stats)
+            std::fprintf(stderr, "%s: %s: text: %llu lines, %llu path lines written, %llu not selected\n",
+                         programName, in.name.c_str(), (unsigned long long)counts.lines,
+                         (unsigned long long)counts.written, (unsigned long long)counts.unselected);
     }
     closeInput(in);
     return ok;
@@ -81,14 +165,27 @@ bool operandPaths(const std::string &name, PathOutput &out)
 
 int run(int argc, char **argv)
 {
-    static const option longOptions[] = {
+    std::vector<option> longOptions = {
+        {"stats", no_argument, nullptr, optionStats},
+        {"quiet", no_argument, nullptr, 'q'},
         {"help", no_argument, nullptr, optionHelp},
         {"version", no_argument, nullptr, optionVersion},
-        {nullptr, 0, nullptr, 0},
     };
+    addSelectionOptions(longOptions);
+    longOptions.push_back({nullptr, 0, nullptr, 0});
+    Settings settings;
+    bool quiet = false;
     opterr = 0;
-    for (int c; (c = getopt_long(argc, argv, ":", longOptions, nullptr)) != -1;) {
+    for (int c; (c = getopt_long(argc, argv, ":46q", longOptions.data(), nullptr)) != -1;) {
+        if (selectionOption(c, optarg, settings.select))
+            continue;
         switch (c) {
+        case optionStats:
+            settings.stats = true;
+            break;
+        case 'q':
+            quiet = true;
+            break;
         case optionHelp:
             printAndExit(usageText);
         case optionVersion:
@@ -97,11 +194,12 @@ int run(int argc, char **argv)
             badOption(c, argv);
         }
     }
+    settings.progress = !quiet && stderrIsTerminal();
     const std::vector<std::string> operands = operandsOf(argc, argv);
     PathOutput out;
     bool ok = true;
     for (const std::string &name : operands)
-        ok = operandPaths(name, out) && ok;
+        ok = operandPaths(name, settings, out) && ok;
     return ok ? 0 : 1;
 }
 

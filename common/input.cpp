@@ -1,6 +1,7 @@
 #include "input.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -8,6 +9,8 @@
 #include <unistd.h>
 
 #include <bzlib.h>
+#include <lzma.h>
+#include <zstd.h>
 #ifdef ASPATHS_ISAL
 #include <isa-l/igzip_lib.h>
 #else
@@ -16,11 +19,27 @@
 
 namespace {
 
-enum class Compression { None, Gzip, Bzip2 };
+enum class Compression { None, Gzip, Bzip2, Xz, Zstd };
 
 const char *compressionName(Compression c)
 {
-    return c == Compression::Gzip ? "gzip" : "bzip2";
+    switch (c) {
+    case Compression::Gzip: return "gzip";
+    case Compression::Bzip2: return "bzip2";
+    case Compression::Xz: return "xz";
+    default: return "zstd";
+    }
+}
+
+// The first byte of a member, stream or frame of compressed data of kind C.
+unsigned char firstByte(Compression c)
+{
+    switch (c) {
+    case Compression::Gzip: return 0x1f;
+    case Compression::Bzip2: return 'B';
+    case Compression::Xz: return 0xfd;
+    default: return 0x28;
+    }
 }
 
 // Compressed input inside compressed input is undone this many times at most.
@@ -43,6 +62,8 @@ struct Decoder {
     z_stream gz;
 #endif
     bz_stream bz;
+    lzma_stream xz = LZMA_STREAM_INIT;
+    ZSTD_DStream *zstd = nullptr;
 };
 
 namespace {
@@ -67,6 +88,18 @@ bool startMember(Decoder &d)
 #endif
         return d.live;
     }
+    if (d.kind == Compression::Xz) {
+        // A new decoder for every stream, so that what follows one is
+        // checked here as it is for the other forms.
+        d.live = lzma_stream_decoder(&d.xz, UINT64_MAX, 0) == LZMA_OK;
+        return d.live;
+    }
+    if (d.kind == Compression::Zstd) {
+        if (d.zstd == nullptr)
+            d.zstd = ZSTD_createDStream();
+        d.live = d.zstd != nullptr && !ZSTD_isError(ZSTD_DCtx_reset(d.zstd, ZSTD_reset_session_only));
+        return d.live;
+    }
     d.bz = bz_stream{};
     d.live = BZ2_bzDecompressInit(&d.bz, 0, 0) == BZ_OK;
     return d.live;
@@ -78,6 +111,22 @@ void endMember(Decoder &d)
         BZ2_bzDecompressEnd(&d.bz);
         d.live = false;
     }
+}
+
+// Frees whatever the library holds for D.
+void freeDecoder(Decoder &d)
+{
+    if (d.live && d.kind == Compression::Bzip2)
+        BZ2_bzDecompressEnd(&d.bz);
+#ifndef ASPATHS_ISAL
+    if (d.live && d.kind == Compression::Gzip)
+        inflateEnd(&d.gz);
+#endif
+    if (d.kind == Compression::Xz)
+        lzma_end(&d.xz);
+    if (d.zstd != nullptr)
+        ZSTD_freeDStream(d.zstd);
+    d.live = false;
 }
 
 ssize_t fail(Input &in, std::string message)
@@ -130,6 +179,23 @@ bool inflateSome(Decoder &d, char *out, std::size_t n, std::size_t &produced)
         d.memberDone = ret == Z_STREAM_END;
         left = d.gz.avail_in, room = d.gz.avail_out;
 #endif
+    } else if (d.kind == Compression::Xz) {
+        d.xz.next_in = d.in.data() + d.pos;
+        d.xz.avail_in = avail;
+        d.xz.next_out = reinterpret_cast<std::uint8_t *>(out);
+        d.xz.avail_out = n;
+        const lzma_ret ret = lzma_code(&d.xz, LZMA_RUN);
+        ok = ret == LZMA_OK || ret == LZMA_STREAM_END || ret == LZMA_BUF_ERROR;
+        d.memberDone = ret == LZMA_STREAM_END;
+        left = d.xz.avail_in, room = d.xz.avail_out;
+    } else if (d.kind == Compression::Zstd) {
+        ZSTD_inBuffer from{d.in.data() + d.pos, avail, 0};
+        ZSTD_outBuffer to{out, n, 0};
+        const std::size_t ret = ZSTD_decompressStream(d.zstd, &to, &from);
+        ok = !ZSTD_isError(ret);
+        // A frame is whole once the library has nothing more of it to give.
+        d.memberDone = ok && ret == 0;
+        left = avail - from.pos, room = n - to.pos;
     } else {
         d.bz.next_in = reinterpret_cast<char *>(d.in.data() + d.pos);
         d.bz.avail_in = static_cast<unsigned>(avail);
@@ -165,8 +231,7 @@ ssize_t decode(Input &in, std::size_t index, char *buf, std::size_t n)
                 continue;
             }
             // Another member or stream may follow; anything else may not.
-            const unsigned char magic = d.kind == Compression::Gzip ? 0x1f : 'B';
-            if (d.in[d.pos] != magic)
+            if (d.in[d.pos] != firstByte(d.kind))
                 return fail(in, std::string("trailing garbage after ") + what + " data at byte " +
                                     std::to_string(d.offset + d.pos));
             if (!startMember(d))
@@ -192,8 +257,10 @@ ssize_t readSource(Input &in, std::size_t depth, char *buf, std::size_t n)
         return decode(in, depth - 1, buf, n);
     for (;;) {
         const ssize_t r = read(in.fd, buf, n);
-        if (r >= 0)
+        if (r >= 0) {
+            in.rawBytes += static_cast<std::uint64_t>(r);
             return r;
+        }
         if (errno != EINTR)
             return fail(in, std::strerror(errno));
     }
@@ -209,6 +276,10 @@ Compression compressionOf(const std::vector<char> &b)
     if (b.size() >= 10 && std::memcmp(p, "BZh", 3) == 0 && p[3] >= '1' && p[3] <= '9' &&
         (std::memcmp(p + 4, block, 6) == 0 || std::memcmp(p + 4, last, 6) == 0))
         return Compression::Bzip2;
+    if (b.size() >= 6 && std::memcmp(p, "\xfd" "7zXZ\0", 6) == 0)
+        return Compression::Xz;
+    if (b.size() >= 4 && std::memcmp(p, "\x28\xb5\x2f\xfd", 4) == 0)
+        return Compression::Zstd;
     return Compression::None;
 }
 
@@ -230,6 +301,40 @@ int maxSubtype(unsigned type)
 // A record longer than this is not taken for the first of a dump.
 constexpr std::uint32_t plausibleLength = 16u << 20;
 
+// True if the N bytes at P begin with the first K bytes of MAGIC, letters
+// in any case if CASELESS.
+bool startsWith(const unsigned char *p, std::size_t n, const char *magic, std::size_t k, bool caseless)
+{
+    if (n < k)
+        return false;
+    for (std::size_t i = 0; i != k; ++i) {
+        const unsigned char c = caseless ? std::tolower(p[i]) : p[i];
+        if (c != static_cast<unsigned char>(magic[i]))
+            return false;
+    }
+    return true;
+}
+
+// The forms that are plainly not route data, and the compressed ones not
+// counted above, told by their first bytes.
+struct Magic {
+    const char *bytes;
+    std::size_t size;
+    bool caseless;
+    const char *what; // what the input looks like, or nullptr for a compression
+};
+const Magic magics[] = {
+    {"\xfd" "7zXZ", 6, false, nullptr},
+    {"\x28\xb5\x2f\xfd", 4, false, nullptr},
+    {"<!doctype", 9, true, "an HTML or XML document"},
+    {"<html", 5, true, "an HTML page"},
+    {"<?xml", 5, false, "an XML document"},
+    {"PK\x03\x04", 4, false, "a zip archive"},
+    {"PK\x05\x06", 4, false, "a zip archive"},
+    {"7z\xbc\xaf\x27\x1c", 6, false, "a 7z archive"},
+    {"\x04\x22\x4d\x18", 4, false, "an lz4 stream"},
+};
+
 // True while the bytes B could still begin a binary form that they are too
 // few to confirm: reading on is needed to decide.
 bool undecided(const std::vector<char> &b, bool allowMRT)
@@ -240,6 +345,10 @@ bool undecided(const std::vector<char> &b, bool allowMRT)
         return true;
     const bool gzip = p[0] == 0x1f && (n < 2 || p[1] == 0x8b);
     const bool bzip2 = p[0] == 'B' && (n < 2 || p[1] == 'Z') && (n < 3 || p[2] == 'h');
+    // Another magic, or markup, begun but not yet whole.
+    bool otherMagic = false;
+    for (const Magic &m : magics)
+        otherMagic |= n < m.size && startsWith(p, n, m.bytes, n, m.caseless);
     bool mrt = allowMRT;
     if (mrt && n > 4)
         mrt = p[4] == 0;
@@ -251,7 +360,7 @@ bool undecided(const std::vector<char> &b, bool allowMRT)
         mrt = p[7] <= maxSubtype(p[5]);
     if (mrt && n > 8)
         mrt = p[8] == 0;
-    return (gzip && n < 3) || (bzip2 && n < 10) || (mrt && n < 12);
+    return (gzip && n < 3) || (bzip2 && n < 10) || (mrt && n < 12) || otherMagic;
 }
 
 // Reads from the stage at DEPTH into B until its form is decided.
@@ -268,6 +377,19 @@ bool readAhead(Input &in, std::size_t depth, std::vector<char> &b, bool allowMRT
             break;
     }
     return true;
+}
+
+// What the content [P, P + N) looks like if it is plainly not route data
+// (markup, an archive, a compression not read here, or binary data: a NUL
+// among its first 64 KiB); nullptr if it may be text.
+const char *lookalike(const unsigned char *p, std::size_t n)
+{
+    for (const Magic &m : magics)
+        if (m.what != nullptr && startsWith(p, n, m.bytes, m.size, m.caseless))
+            return m.what;
+    if (std::memchr(p, '\0', std::min<std::size_t>(n, 64 * 1024)) != nullptr)
+        return "binary data, neither MRT nor gzip, bzip2, xz or zstd";
+    return nullptr;
 }
 
 } // namespace
@@ -317,6 +439,12 @@ bool openInput(Input &in, const std::string &operand, bool allowMRT)
     }
     const auto *p = reinterpret_cast<const unsigned char *>(ahead.data());
     in.content = allowMRT && looksLikeMRT(p, ahead.size()) ? Content::MRT : Content::Text;
+    if (in.content == Content::Text) {
+        if (const char *what = lookalike(p, ahead.size())) {
+            in.error = std::string("not route data: it looks like ") + what;
+            return false;
+        }
+    }
     in.head = std::move(ahead);
     in.headUsed = 0;
     return true;
@@ -341,14 +469,7 @@ ssize_t readInput(Input &in, char *buf, std::size_t n)
 void closeInput(Input &in)
 {
     for (Decoder *d : in.decoders) {
-        if (d->live) {
-            if (d->kind == Compression::Bzip2)
-                BZ2_bzDecompressEnd(&d->bz);
-#ifndef ASPATHS_ISAL
-            else
-                inflateEnd(&d->gz);
-#endif
-        }
+        freeDecoder(*d);
         delete d;
     }
     in.decoders.clear();

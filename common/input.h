@@ -38,6 +38,7 @@ struct Input {
     std::vector<Decoder *> decoders;
     Content content = Content::Text;
     std::string error; // what went wrong, once a call has failed
+    std::uint64_t rawBytes = 0; // bytes read from the file itself, compressed or not
 };
 
 // Opens OPERAND ("-" for standard input) and recognises its form; MRT is

@@ -13,6 +13,7 @@
 #include <getopt.h>
 
 #include "io.h"
+#include "select.h"
 
 #ifndef ASPATHS_VERSION
 #define ASPATHS_VERSION "unknown"
@@ -20,7 +21,18 @@
 
 // getopt_long values of the options that have no short form: above every
 // character, so that a message can tell them from a short option.
-enum LongOnly { optionHelp = 256, optionVersion, optionLinks };
+enum LongOnly {
+    optionHelp = 256,
+    optionVersion,
+    optionLinks,
+    optionTransit,
+    optionPeerAS,
+    optionNotPeerAS,
+    optionSince,
+    optionUntil,
+    optionSanitize,
+    optionStats,
+};
 
 // Writes TEXT to standard output and ends the program with status 0.
 [[noreturn]] inline void printAndExit(const std::string &text)
@@ -57,6 +69,60 @@ enum LongOnly { optionHelp = 256, optionVersion, optionLinks };
     if (optopt >= 256)
         usageError("option '" + given.substr(0, given.find('=')) + "' doesn't allow an argument");
     usageError(std::string("invalid option -- '") + char(optopt) + "'");
+}
+
+// The options that choose routes and what is kept of their paths, as
+// getopt_long's table has them; -4 and -6 are short options of their own.
+inline void addSelectionOptions(std::vector<option> &table)
+{
+    table.push_back({"peer-as", required_argument, nullptr, optionPeerAS});
+    table.push_back({"not-peer-as", required_argument, nullptr, optionNotPeerAS});
+    table.push_back({"since", required_argument, nullptr, optionSince});
+    table.push_back({"until", required_argument, nullptr, optionUntil});
+    table.push_back({"sanitize", no_argument, nullptr, optionSanitize});
+}
+
+// Takes the option C of getopt_long, with its argument ARG, into SELECT if
+// it is one of addSelectionOptions' or -4 or -6; false if it is not. A bad
+// value is a usage error.
+inline bool selectionOption(int c, const char *arg, Selection &select)
+{
+    std::int64_t t;
+    switch (c) {
+    case '4':
+        if (!select.ipv4)
+            usageError("options '-4' and '-6' cannot be given together");
+        select.ipv6 = false;
+        return true;
+    case '6':
+        if (!select.ipv6)
+            usageError("options '-4' and '-6' cannot be given together");
+        select.ipv4 = false;
+        return true;
+    case optionPeerAS:
+    case optionNotPeerAS:
+        if (!select.peers.empty() && select.notPeers != (c == optionNotPeerAS))
+            usageError("options '--peer-as' and '--not-peer-as' cannot be given together");
+        if (!parsePeerList(arg, select.peers))
+            usageError(std::string("invalid list of peer ASNs: '") + arg + "'");
+        select.notPeers = c == optionNotPeerAS;
+        return true;
+    case optionSince:
+    case optionUntil:
+        if (!parseTime(arg, t))
+            usageError(std::string("invalid time: '") + arg +
+                       "' (Unix seconds, or UTC as 2026-12-01, 2026-12-01T06:00 or 2026-12-01T06:00:00)");
+        (c == optionSince ? select.since : select.until) = t;
+        if (select.since >= select.until)
+            usageError("the time window is empty: --since " + std::to_string(select.since) +
+                       " is not before --until " + std::to_string(select.until) + " (Unix seconds)");
+        return true;
+    case optionSanitize:
+        select.sanitize = true;
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Runs RUN(ARGC, ARGV) and returns its status; memory that runs out ends

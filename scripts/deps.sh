@@ -21,12 +21,16 @@ build=(
   "make make make make"
   "libbz2-dev bzip2-devel bzip2-dev bzip2"
   "zlib1g-dev zlib-devel zlib-dev zlib"
+  "liblzma-dev xz-devel xz-dev xz"
+  "libzstd-dev libzstd-devel zstd-dev zstd"
   "libisal-dev isa-l-devel isa-l-dev isa-l"
 )
 test=(
   "libgtest-dev gtest-devel gtest-dev googletest"
   "gzip gzip gzip gzip"
   "bzip2 bzip2 bzip2 bzip2"
+  "xz-utils xz xz xz"
+  "zstd zstd zstd zstd"
   "bgpdump bgpdump - -"
   "parallel parallel parallel parallel"
   "gnuplot-nox gnuplot gnuplot gnuplot"
@@ -56,8 +60,10 @@ if command -v apt-get > /dev/null && command -v dpkg > /dev/null; then
   [ "$(id -u)" = 0 ] || sudo=(sudo)
   echo "installing: ${missing[*]}" >&2
   export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Wait for another apt (an unattended upgrade) rather than fail at once.
+  lock=(-o DPkg::Lock::Timeout=600)
+  "${sudo[@]}" apt-get "${lock[@]}" update -qq
+  "${sudo[@]}" apt-get "${lock[@]}" install -y -qq --no-install-recommends "${missing[@]}"
   exit 0
 fi
 

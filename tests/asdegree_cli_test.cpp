@@ -47,7 +47,8 @@ TEST(Asdegree, Reports)
         {"no final newline", "1 2\n2 3", "2: 2\n1: 1\n3: 1\n"},
         {"carriage returns", "1 2\r\n2 3\r\n", "2: 2\n1: 1\n3: 1\n"},
         {"tabs and signs", "\t+1\t\t-2  0003\n", "-2: 2\n1: 1\n3: 1\n"},
-        {"NUL ends the line", std::string("1 2\0 3\n4 5\n", 11), "1: 1\n2: 1\n4: 1\n5: 1\n"},
+        // Past the first 64 KiB, where binary input is told from text.
+        {"NUL ends the line", std::string(65536, '\n') + std::string("1 2\0 3\n4 5\n", 11), "1: 1\n2: 1\n4: 1\n5: 1\n"},
         {"32-bit limits", "2147483647 -2147483648 00000000000000002147483647\n",
          "-2147483648: 1\n2147483647: 1\n"},
         {"AS 0", "0 1\n", "0: 1\n1: 1\n"},

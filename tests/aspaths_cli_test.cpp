@@ -19,7 +19,16 @@ struct Case {
     const char *name;
     std::string input;
     std::string output;
+    std::string err = "";
 };
+
+std::string repeat(const std::string &s, int n)
+{
+    std::string r;
+    for (int i = 0; i != n; ++i)
+        r += s;
+    return r;
+}
 
 TEST(Aspaths, Records)
 {
@@ -36,10 +45,12 @@ TEST(Aspaths, Records)
         {"bracket in the path", "a|b|c|d|e|f|1 2 [3 4]|x\n", "1 2\n"},
         {"carriage return", "a|b|c|d|e|f|7 8 9\r\na|b|c|d|e|f|7 8|\r\n", "7 8 9\n7 8\n"},
         {"tabs and blanks", "a|b|c|d|e|f|\t1  2\t\t3 |\n", "1 2 3\n"},
-        {"NUL in other fields", std::string("a\0|b|c|d|e|f|1 2|\0\n", 19), "1 2\n"},
+        // Past the first 64 KiB, where binary input is told from text.
+        {"NUL in other fields", repeat("a|b|c|d|e|f|1 2\n", 4096) + std::string("a\0|b|c|d|e|f|1 2|\0\n", 19),
+         repeat("1 2\n", 4097)},
         {"no final newline", "a|b|c|d|e|f|1 2\na|b|c|d|e|f|3 4", "1 2\n3 4\n"},
         {"empty lines", "\n\na|b|c|d|e|f|5 5 6\n\n", "\n\n5 6\n\n"},
-        {"no path field", "a|b|c\n", "\n"},
+        {"no path field", "a|b|c\n", "\n", "aspaths: standard input: warning: no route record in it (no line with six '|')\n"},
         {"no readable first number", "a|b|c|d|e|f|x 1\na|b|c|d|e|f|9999999999 1\na|b|c|d|e|f| \n",
          "\n\n\n"},
         {"numbers rewritten", "a|b|c|d|e|f|007 +8 8 -5\n", "7 8 -5\n"},
@@ -49,7 +60,7 @@ TEST(Aspaths, Records)
         RunResult r = runTool(ASPATHS_BIN, c.input);
         EXPECT_EQ(r.out, c.output) << c.name;
         EXPECT_EQ(r.status, 0) << c.name;
-        EXPECT_EQ(r.err, "") << c.name;
+        EXPECT_EQ(r.err, c.err) << c.name;
     }
 }
 
@@ -153,7 +164,10 @@ TEST(Aspaths, Arguments)
         {{"@T", "/nonexistent", "@T"}, "", "1 2\n1 2\n", "aspaths: /nonexistent: No such file or directory\n", 1},
         {{"/", "@T"}, "", "1 2\n", "aspaths: /: Is a directory\n", 1},
         {{"@C", "@T"}, "", "3356 1299 65001\n3356 196615 4788\n1 2\n",
-         "aspaths: @C: cut short: the input ends inside the MRT record at byte " + std::to_string(lastAt) + "\n", 1},
+         "aspaths: @C: cut short: the input ends inside the MRT record at byte " + std::to_string(lastAt) + ": its header claims " +
+             std::to_string(dump.size() - lastAt - 12) + " bytes of body, and " + std::to_string(dump.size() - lastAt - 15) +
+             " follow\n",
+         1},
         {{"--", "--help"}, "", "", "aspaths: --help: No such file or directory\n", 1},
         {{"--version"}, "", "aspaths (aspaths) " ASPATHS_VERSION "\n", "", 0},
         {{"--bogus"}, "", "", "aspaths: unrecognized option '--bogus'\n" + tryHelp, 2},

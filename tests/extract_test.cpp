@@ -88,7 +88,12 @@ TEST(WritePathLine, RecordShapes)
         {"a|b|c|d|e|f", ""},                     // fewer than six "|"
         {"BGP4MP|1|W|1.2.3.4|3333|10.0.0.0/8", ""}, // a withdrawal
         {"BGP|936348099|STATE|193.0.0.56|3333|1|2", "2"},
-        {"TABLE_DUMP2_AP|1|B|10.0.15.1|65015|10.0.10.0/24|36|65015 65014|IGP", "36"},
+        // ADD-PATH records: the path identifier, then the path.
+        {"TABLE_DUMP2_AP|1|B|10.0.15.1|65015|10.0.10.0/24|36|65015 65014|IGP", "65015 65014"},
+        {"BGP4MP_AP|1|A|10.0.15.1|65015|10.0.10.0/24|36|65015 65014", "65015 65014"},
+        {"_AP|b|c|d|e|f|36|1 2", "1 2"},
+        {"XAP|b|c|d|e|f|36|1 2", "36"},
+        {"TABLE_DUMP2_AP|1|B|10.0.15.1|65015|10.0.10.0/24|36", ""},
         {"[a|b[|c|d|e|f|1 2|[3", "1 2"},
         {std::string("a\0|b|c|d|e|f|1 2|\0", 18), "1 2"},
         {std::string("a|b|c|d|e|f|1 \0 2", 17), "1"},

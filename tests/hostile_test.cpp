@@ -11,14 +11,18 @@
 
 namespace {
 
-TEST(Hostile, BinaryNoiseGivesOneLinePerRecord)
+TEST(Hostile, NoiseGivesOneLinePerRecord)
 {
     std::mt19937 rng(5);
     std::string input;
     static const char alphabet[] = "|||||| 0123456789+-[{x\t\r\n";
     for (int i = 0; i < 2000000; ++i)
         input += rng() % 4 == 0 ? char(rng()) : alphabet[rng() % (sizeof alphabet - 1)];
-    input[1000] = '\0';
+    // NUL bytes past the first 64 KiB are data like any other.
+    for (std::size_t i = 0; i != 64 * 1024; ++i)
+        if (input[i] == '\0')
+            input[i] = 'x';
+    input[100000] = '\0';
     std::string expected;
     std::size_t records = 0;
     for (const std::string &record : referenceLines(input))
@@ -32,6 +36,16 @@ TEST(Hostile, BinaryNoiseGivesOneLinePerRecord)
     RunResult d = runTool(ASDEGREE_BIN, input);
     EXPECT_EQ(d.status, 0);
     EXPECT_EQ(d.err, "");
+
+    // A NUL among the first 64 KiB: binary data, not route records.
+    input[1000] = '\0';
+    for (auto [bin, name] : {std::pair{ASPATHS_BIN, "aspaths"}, std::pair{ASDEGREE_BIN, "asdegree"}}) {
+        RunResult b = runTool(bin, input);
+        EXPECT_EQ(b.out, "");
+        EXPECT_EQ(b.err, std::string(name) + ": standard input: not route data: it looks like binary data, neither MRT nor gzip, "
+                             "bzip2, xz or zstd\n");
+        EXPECT_EQ(b.status, 1);
+    }
 }
 
 // One line of 200 MB without a newline, through each program.
