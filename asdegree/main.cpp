@@ -28,9 +28,14 @@ const char usageText[] =
     "standard input. A FILE that cannot be read gives no report.\n"
     "\n"
     "  -n, --top=N    print the N best (default 10); 0 prints every AS\n"
+    "      --transit  rank by transit degree: the distinct ASes an AS stands\n"
+    "                 between on a path (an AS repeated back to back counts\n"
+    "                 once); an AS that never stands between two is not listed\n"
     "      --links    print every distinct link once instead, \"A B\" with A <= B,\n"
     "                 sorted: path lines that merge, so that asdegree over the\n"
-    "                 links of many inputs reports what it would over them all\n"
+    "                 links of many inputs reports what it would over them all;\n"
+    "                 with --transit, \"B A B\" for every transit neighbour B of\n"
+    "                 A, which asdegree --transit merges the same way\n"
     "      --help     display this help and exit\n"
     "      --version  output version information and exit\n"
     "\n"
@@ -50,7 +55,7 @@ std::size_t topValue(const char *text)
 
 // Reads the path lines of the operand NAME into the table. False, having
 // said why, if it cannot be read whole.
-bool readOperand(const std::string &name, KeptLine &last)
+bool readOperand(const std::string &name, KeptLine &last, bool transit)
 {
     Input in;
     bool ok = openInput(in, name, true);
@@ -58,7 +63,9 @@ bool readOperand(const std::string &name, KeptLine &last)
         in.error = "an MRT dump: asdegree reads AS path lines (aspaths makes them)";
         ok = false;
     }
-    if (ok)
+    if (ok && transit)
+        ok = forEachLine(in, [&](const char *begin, const char *end) { readTransitLine(begin, end); }, [] {});
+    else if (ok)
         ok = forEachLine(in, [&](const char *begin, const char *end) { readPathLine(begin, end, last); }, [] {});
     if (!ok)
         inputFailure(in);
@@ -71,17 +78,22 @@ int run(int argc, char **argv)
     static const option longOptions[] = {
         {"top", required_argument, nullptr, 'n'},
         {"links", no_argument, nullptr, optionLinks},
+        {"transit", no_argument, nullptr, optionTransit},
         {"help", no_argument, nullptr, optionHelp},
         {"version", no_argument, nullptr, optionVersion},
         {nullptr, 0, nullptr, 0},
     };
     std::size_t top = reportSize;
-    bool links = false;
+    bool links = false, transit = false, topGiven = false;
     opterr = 0;
     for (int c; (c = getopt_long(argc, argv, ":n:", longOptions, nullptr)) != -1;) {
         switch (c) {
         case 'n':
             top = topValue(optarg);
+            topGiven = true;
+            break;
+        case optionTransit:
+            transit = true;
             break;
         case optionLinks:
             links = true;
@@ -94,16 +106,18 @@ int run(int argc, char **argv)
             badOption(c, argv);
         }
     }
+    if (links && topGiven)
+        usageError("options '--links' and '-n' cannot be given together: --links writes every link");
     adviseHugePages();
     asindex.reserve(1 << 17); // a full table holds some 80,000 ASes
     KeptLine last;
     for (const std::string &name : operandsOf(argc, argv))
-        if (!readOperand(name, last))
+        if (!readOperand(name, last, transit))
             return 1; // a ranking that misses an input is wrong: none
     compactAll();
     std::string out;
     if (links)
-        appendLinks(out);
+        transit ? appendTransitLinks(out) : appendLinks(out);
     else
         appendReport(out, top);
     writeOut(out.data(), out.size());

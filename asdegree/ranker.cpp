@@ -212,3 +212,42 @@ void appendLinks(std::string &out)
         }
     }
 }
+
+void readTransitLine(const char *begin, const char *end)
+{
+    // The last two ASNs of the line, a repeat back to back taken once.
+    ASN before = 0, previous = 0, current;
+    int seen = 0;
+    for (const char *p = begin; (p = readASN(p, end, current)) != nullptr;) {
+        if (seen != 0 && current == previous)
+            continue;
+        if (seen >= 2) {
+            insertNeighbor(previous, before);
+            insertNeighbor(previous, current);
+        }
+        before = previous;
+        previous = current;
+        seen += seen < 2;
+    }
+}
+
+void appendTransitLinks(std::string &out)
+{
+    std::vector<std::size_t> slots = allSlots();
+    std::sort(slots.begin(), slots.end(),
+              [](std::size_t a, std::size_t b) { return asv[a].first < asv[b].first; });
+    char line[48];
+    for (std::size_t slot : slots) {
+        const ASN as = asv[slot].first;
+        for (const ASN neighbour : asv[slot].second) {
+            // "B A B": A stands between B and B, and nothing else.
+            char *p = writeASN(line, neighbour);
+            *p++ = ' ';
+            p = writeASN(p, as);
+            *p++ = ' ';
+            p = writeASN(p, neighbour);
+            *p++ = '\n';
+            out.append(line, p);
+        }
+    }
+}

@@ -39,4 +39,16 @@ void appendReport(std::string &out, std::size_t top = reportSize);
 // table, so that reports over many inputs can be merged.
 void appendLinks(std::string &out);
 
+// Records the transit neighbours of the path line [BEGIN, END), read as
+// readPathLine reads it, a repeat back to back taken once: every AS that
+// stands between two others has both as transit neighbours, in the table's
+// one direction (insertNeighbor), so that its degree there is its transit
+// degree and an AS that never stands between two has no entry.
+void readTransitLine(const char *begin, const char *end);
+
+// Appends to OUT one path line "B A B" for every transit neighbour B of
+// every AS A of the compacted table, sorted by A and then B: lines that
+// give the same table when read again, so that transit reports merge.
+void appendTransitLinks(std::string &out);
+
 #endif

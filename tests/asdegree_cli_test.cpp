@@ -110,7 +110,9 @@ TEST(Asdegree, Arguments)
         {{"-n0", "-"}, "2 3 4\n1 2\n5 5 3\n", "3: 3\n2: 2\n5: 2\n1: 1\n4: 1\n", "", 0},
         {{"-n", "0"}, "", "", "", 0},
         {{"--links", "@A", "@B"}, "", "1 2\n2 3\n3 4\n5 5\n", "", 0},
-        {{"--links", "-n", "1"}, "9 -1 9\n", "-1 9\n", "", 0},
+        {{"--links", "-n", "1"}, "9 -1 9\n", "", "asdegree: options '--links' and '-n' cannot be given together: --links writes every link\n" + tryHelp, 2},
+        {{"--transit", "--links", "--top=3"}, "", "", "asdegree: options '--links' and '-n' cannot be given together: --links writes every link\n" + tryHelp, 2},
+        {{"--transit", "--links"}, "9 -1 9\n1 2 3\n", "9 -1 9\n1 2 1\n3 2 3\n", "", 0},
         {{"--", "-n"}, "", "", "asdegree: -n: No such file or directory\n", 1},
         // A file that cannot be read: no report at all.
         {{"@A", "/nonexistent", "@B"}, "", "", "asdegree: /nonexistent: No such file or directory\n", 1},
@@ -160,16 +162,58 @@ TEST(Asdegree, LinksMergeToTheSameReport)
 {
     std::string all;
     for (int i = 0; i < 3000; ++i)
-        all += std::to_string(i % 50) + ' ' + std::to_string(i * 7 % 61) + ' ' + std::to_string(-(i % 13)) + '\n';
+        all += std::to_string(i % 50) + ' ' + std::to_string(i * 7 % 61) + ' ' + std::to_string(-(i % 13)) + ' ' +
+               std::to_string(i % 50) + '\n';
     const std::size_t half = all.find('\n', all.size() / 2) + 1;
-    const RunResult first = runArgs(ASDEGREE_BIN, {"--links"}, all.substr(0, half));
-    const RunResult second = runArgs(ASDEGREE_BIN, {"--links"}, all.substr(half));
-    for (const char *top : {"10", "0"}) {
-        const RunResult whole = runArgs(ASDEGREE_BIN, {"-n", top}, all);
-        const RunResult merged = runArgs(ASDEGREE_BIN, {"-n", top}, first.out + second.out);
-        EXPECT_EQ(merged.out, whole.out) << top;
-        EXPECT_NE(whole.out, "");
+    for (const std::string mode : {"", "--transit"}) {
+        auto with = [&](std::vector<std::string> args) {
+            if (!mode.empty())
+                args.insert(args.begin(), mode);
+            return args;
+        };
+        const RunResult first = runArgs(ASDEGREE_BIN, with({"--links"}), all.substr(0, half));
+        const RunResult second = runArgs(ASDEGREE_BIN, with({"--links"}), all.substr(half));
+        for (const char *top : {"10", "0"}) {
+            const RunResult whole = runArgs(ASDEGREE_BIN, with({"-n", top}), all);
+            const RunResult merged = runArgs(ASDEGREE_BIN, with({"-n", top}), first.out + second.out);
+            EXPECT_EQ(merged.out, whole.out) << mode << " -n " << top;
+            EXPECT_NE(whole.out, "") << mode;
+        }
+        // The links of the links are the links: merging is a fixed point.
+        EXPECT_EQ(runArgs(ASDEGREE_BIN, with({"--links"}), first.out + second.out).out,
+                  runArgs(ASDEGREE_BIN, with({"--links"}), all).out)
+            << mode;
     }
+}
+
+// Transit degree: the distinct ASes an AS stands between.
+TEST(Asdegree, TransitDegree)
+{
+    const struct {
+        const char *name, *input, *report;
+    } cases[] = {
+        {"there and back", "1 2 1\n", "2: 1\n"},
+        {"two ASes: no transit", "1 2\n3 4\n", ""},
+        {"one AS", "7\n", ""},
+        {"a chain", "1 2 3 4\n", "2: 2\n3: 2\n"},
+        {"repeats back to back count once", "1 1 2 2 2 3 3\n", "2: 2\n"},
+        {"a repeat is not a neighbour of itself", "5 5 5\n", ""},
+        {"distinct across lines", "1 2 3\n3 2 1\n4 2 1\n", "2: 3\n"},
+        {"ends never count", "10 20 30\n30 40\n", "20: 2\n"},
+        {"ties to the smaller ASN", "9 8 7 6\n", "7: 2\n8: 2\n"},
+        {"negative ASNs sort first", "1 -2 3\n1 -1 3\n", "-2: 2\n-1: 2\n"},
+        {"reading stops where a number cannot be read", "1 2 x 3 4\n", ""},
+    };
+    for (const auto &c : cases) {
+        const RunResult r = runArgs(ASDEGREE_BIN, {"--transit"}, c.input);
+        EXPECT_EQ(r.out, c.report) << c.name;
+        EXPECT_EQ(r.status, 0) << c.name;
+    }
+    // A hub standing between many: the same discipline as node degree.
+    std::string hub;
+    for (int i = 1; i <= 20000; ++i)
+        hub += std::to_string(i) + " 0 " + std::to_string(i + 1) + "\n";
+    EXPECT_EQ(runArgs(ASDEGREE_BIN, {"--transit", "-n", "1"}, hub).out, "0: 20001\n");
 }
 
 } // namespace

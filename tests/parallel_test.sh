@@ -35,6 +35,20 @@ for top in 10 0; do
 done
 echo "sharded equals single: $(wc -l < ../single-0) ASes, links $(cat *.links | wc -c) bytes against paths $({ aspaths ../all.txt; cat ../mrt.paths; } | wc -c) bytes"
 
+# Transit degree merges the same way, from its own links.
+dumps=()
+for f in *; do [[ $f == *.links ]] || dumps+=("$f"); done
+parallel --will-cite -q --halt now,fail=1 -j 2 \
+  bash -c 'set -o pipefail; aspaths "$1" | asdegree --transit --links > "$1.transit"' _ {} ::: "${dumps[@]}"
+for top in 10 0; do
+  asdegree --transit -n "$top" *.transit > "../merged-transit-$top"
+  { aspaths ../all.txt; cat ../mrt.paths; } | asdegree --transit -n "$top" > "../single-transit-$top"
+  cmp "../merged-transit-$top" "../single-transit-$top"
+  [ -s "../single-transit-$top" ]
+done
+echo "transit: sharded equals single: $(wc -l < ../single-transit-0) transit ASes"
+rm -- *.transit
+
 # A shard that cannot be read fails the whole run.
 printf 'garbage' | gzip -c | head -c 15 > broken.gz
 if parallel --will-cite -q --halt now,fail=1 -j 2 \
