@@ -154,7 +154,7 @@ bool operandPaths(const std::string &name, const Settings &settings, PathOutput 
         else if (counts.lines != 0 && !counts.sawRecord)
             std::fprintf(stderr, "%s: %s: warning: no route record in it (no line with six '|')\n", programName,
                          in.name.c_str());
-        if (settings.stats)
+        if (settings.stats && in.fd >= 0)
             std::fprintf(stderr, "%s: %s: text: %llu lines, %llu path lines written, %llu not selected\n",
                          programName, in.name.c_str(), (unsigned long long)counts.lines,
                          (unsigned long long)counts.written, (unsigned long long)counts.unselected);

@@ -1,5 +1,6 @@
 // aspaths end to end: route records in, AS path lines out, one per record.
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -116,6 +117,49 @@ TEST(Aspaths, EachLineDeliveredBeforeMoreInput)
     waitpid(pid, &wstatus, 0);
     EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
     close(out[0]);
+}
+
+// --stats: one line per input on standard error, whatever it is.
+TEST(Aspaths, Stats)
+{
+    const std::string dump = tempPath("stats"), text = tempPath("stats.txt");
+    writeFile(dump, mrtSample("updates"));
+    writeFile(text, "a|1|A|c|1|10.0.0.0/8|1 2\na|1|W|c|1|10.0.0.0/8\n");
+    const RunResult r = runArgs(ASPATHS_BIN, {"--stats", dump, "/nonexistent", text});
+    EXPECT_EQ(r.err, "aspaths: " + dump +
+                         ": mrt: 21 records, 34 routes written (31 IPv4, 3 IPv6), 3 withdrawals, 1 state changes, "
+                         "0 malformed, 0 other records, 0 records and 0 routes not selected\n"
+                         "aspaths: /nonexistent: No such file or directory\n"
+                         "aspaths: " + text + ": text: 2 lines, 2 path lines written, 0 not selected\n");
+    EXPECT_EQ(r.status, 1);
+    const RunResult selected = runArgs(ASPATHS_BIN, {"--stats", "-6", text});
+    EXPECT_EQ(selected.err, "aspaths: " + text + ": text: 2 lines, 0 path lines written, 2 not selected\n");
+    removeFile(dump);
+    removeFile(text);
+}
+
+// The progress line: on a terminal only, once an input has taken a second,
+// cleared at its end; -q turns it off.
+TEST(Aspaths, ProgressLineOnATerminal)
+{
+    if (runShell("command -v script > /dev/null").status != 0) {
+        if (std::getenv("CI") != nullptr)
+            FAIL() << "script is not installed (Debian package bsdutils)";
+        GTEST_SKIP() << "script is not installed (Debian package bsdutils)";
+    }
+    const std::string out = tempPath("progress");
+    const std::string feed = "{ printf 'a|b|c|d|e|f|1 2\\n'; sleep 1.3; printf 'a|b|c|d|e|f|3 4\\n'; } | ";
+    const RunResult shown = runShell("script -qfec \"" + feed + ASPATHS_BIN " > " + out + "\" /dev/null < /dev/null");
+    EXPECT_EQ(readFile(out), "1 2\n3 4\n");
+    EXPECT_EQ(shown.out.rfind("\raspaths: standard input: ", 0), 0u) << shown.out;
+    EXPECT_NE(shown.out.find(" MB, 2 routes, "), std::string::npos) << shown.out;
+    EXPECT_TRUE(shown.out.size() > 6 && shown.out.compare(shown.out.size() - 4, 4, "\r\033[K") == 0) << shown.out;
+    const RunResult quiet = runShell("script -qfec \"" + feed + ASPATHS_BIN " -q > " + out + "\" /dev/null < /dev/null");
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(readFile(out), "1 2\n3 4\n");
+    const RunResult notTerminal = runShell(feed + ASPATHS_BIN " 2>&1 > " + out);
+    EXPECT_EQ(notTerminal.out, "");
+    removeFile(out);
 }
 
 TEST(Pipeline, BundledSample)

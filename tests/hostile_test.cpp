@@ -48,6 +48,55 @@ TEST(Hostile, NoiseGivesOneLinePerRecord)
     }
 }
 
+// Files fed by mistake: named for what they look like, nothing written for
+// them, status 1; and input that merely begins like a compression is text.
+TEST(Hostile, NotRouteDataIsNamed)
+{
+    const struct {
+        const char *name;
+        std::string input;
+        const char *what; // nullptr: read as text
+    } cases[] = {
+        {"an error page", "<!DOCTYPE html>\n<html><body>404 a|b|c|d|e|f|1 2</body></html>\n", "an HTML or XML document"},
+        {"a page in lower case", "<html>\n<head>", "an HTML page"},
+        {"XML", "<?xml version=\"1.0\"?>\n<a/>\n", "an XML document"},
+        {"a zip archive", std::string("PK\x03\x04\x14\0\0\0", 8), "a zip archive"},
+        {"an empty zip archive", std::string("PK\x05\x06", 4) + std::string(18, '\0'), "a zip archive"},
+        {"a 7z archive", std::string("7z\xbc\xaf\x27\x1c\0\x04", 8), "a 7z archive"},
+        {"an lz4 stream", std::string("\x04\x22\x4d\x18\x64\x40\xa7", 7), "an lz4 stream"},
+        {"binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10), "binary data, neither MRT nor gzip, bzip2, xz or zstd"},
+        {"the gzip magic, then not deflate", "\x1f\x8bx|b|c|d|e|f|1 2\n", nullptr},
+        {"a B, not bzip2", "BZx|b|c|d|e|f|1 2\n", nullptr},
+        {"a P, not zip", "PKx|b|c|d|e|f|1 2\n", nullptr},
+        {"a <, not markup", "<a|b|c|d|e|f|1 2\n", nullptr},
+    };
+    for (const auto &c : cases) {
+        for (auto [bin, name] : {std::pair{ASPATHS_BIN, "aspaths"}, std::pair{ASDEGREE_BIN, "asdegree"}}) {
+            const RunResult r = runTool(bin, c.input);
+            if (c.what == nullptr) {
+                EXPECT_EQ(r.status, 0) << c.name << ": " << name;
+                EXPECT_EQ(r.err, "") << c.name << ": " << name;
+                if (bin == std::string(ASPATHS_BIN)) {
+                    EXPECT_EQ(r.out, "1 2\n") << c.name;
+                }
+                continue;
+            }
+            EXPECT_EQ(r.out, "") << c.name << ": " << name;
+            EXPECT_EQ(r.err, std::string(name) + ": standard input: not route data: it looks like " + c.what + "\n")
+                << c.name;
+            EXPECT_EQ(r.status, 1) << c.name << ": " << name;
+        }
+    }
+    // Inside a compression, the same.
+    const RunResult z = runShell("printf '<html>x' | gzip -c | " ASPATHS_BIN " 2>&1; echo $?");
+    EXPECT_EQ(z.out, "aspaths: standard input: not route data: it looks like an HTML page\n1\n");
+    // Lines, but no route record: a warning, and all is well.
+    const RunResult w = runTool(ASPATHS_BIN, "3356 1299\nhello\n");
+    EXPECT_EQ(w.out, "\n\n");
+    EXPECT_EQ(w.err, "aspaths: standard input: warning: no route record in it (no line with six '|')\n");
+    EXPECT_EQ(w.status, 0);
+}
+
 // One line of 200 MB without a newline, through each program.
 TEST(Hostile, HugeLineWithoutNewline)
 {

@@ -8,6 +8,7 @@
 
 #include "mrt_damaged.h"
 #include "run.h"
+#include "select_sample.h"
 
 namespace {
 
@@ -68,6 +69,25 @@ TEST(Interop, DamagedRecordsAsTheConverterGives)
             continue;
         writeFile(dump, c.before + c.record + c.after + damaged::trailer());
         EXPECT_EQ(runShell("bgpdump -q -m " + dump + viaBgpdump).out, c.paths) << c.name;
+    }
+    removeFile(dump);
+}
+
+// Every choice of routes gives the same lines from the dump as from the
+// converter's text of it.
+TEST(Interop, SelectionAsTheConverterGives)
+{
+    NEED_BGPDUMP();
+    const std::string dump = tempPath("select");
+    writeFile(dump, selection::dump());
+    EXPECT_EQ(runShell("bgpdump -q -m " + dump).out, selection::text());
+    for (const selection::Case &c : selection::cases()) {
+        std::string options;
+        for (const std::string &o : c.options)
+            options += " " + o;
+        const std::string via = runShell("bgpdump -q -m " + dump + " | " ASPATHS_BIN + options).out;
+        EXPECT_EQ(via, runShell(ASPATHS_BIN + options + " " + dump).out) << options;
+        EXPECT_EQ(via, c.paths) << options;
     }
     removeFile(dump);
 }

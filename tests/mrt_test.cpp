@@ -59,7 +59,8 @@ TEST(Mrt, CompressedAndConcatenated)
     const std::string dump = mrtSample("updates"), paths = samples[2].paths;
     const std::string file = tempPath("dump");
     writeFile(file, dump);
-    for (const char *form : {"gzip -c", "bzip2 -c", "gzip -c -1", "gzip -c | gzip -c", "bzip2 -c | gzip -c"}) {
+    for (const char *form : {"gzip -c", "bzip2 -c", "xz -c", "zstd -q -c", "gzip -c -1", "gzip -c | gzip -c",
+                             "bzip2 -c | gzip -c", "xz -c | zstd -q -c"}) {
         const RunResult once = runShell(std::string(form) + " < " + file + " | " ASPATHS_BIN);
         EXPECT_EQ(once.out, paths) << form;
         EXPECT_EQ(once.status, 0) << form;
@@ -193,6 +194,13 @@ TEST(Mrt, CorruptCompressedData)
         {"bzip2 with a byte changed", "bzip2 -c < F | { head -c 100; printf 'X'; tail -c +102; }", "corrupt bzip2 data at byte ", true},
         {"gzip then garbage", "{ gzip -c < F; printf 'garbage'; }", "trailing garbage after gzip data at byte ", true},
         {"bzip2 then garbage", "{ bzip2 -c < F; printf 'garbage'; }", "trailing garbage after bzip2 data at byte ", true},
+        {"xz cut short", "xz -c < F | head -c 200", "xz data cut short at byte 200", false},
+        {"zstd cut short", "zstd -q -c < F | head -c 200", "zstd data cut short at byte 200", false},
+        {"xz with a byte changed", "xz -c < F | { head -c 100; printf 'X'; tail -c +102; }", "corrupt xz data at byte ", true},
+        // A byte of the frame's checksum: a changed block may only seem cut short.
+        {"zstd with a byte changed", "zstd -q -c < F | { head -c -1; printf 'X'; }", "corrupt zstd data at byte ", true},
+        {"xz then garbage", "{ xz -c < F; printf 'garbage'; }", "trailing garbage after xz data at byte ", true},
+        {"zstd then garbage", "{ zstd -q -c < F; printf 'garbage'; }", "trailing garbage after zstd data at byte ", true},
     };
     for (const Case &c : cases) {
         std::string command = c.command;

@@ -1,0 +1,174 @@
+// Route selection and sanitizing: the option values, the reserved ASNs, the
+// sanitizing of a path line, and the lines each choice gives from an MRT
+// dump and from its text, which must be the same.
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "run.h"
+#include "select.h"
+#include "select_sample.h"
+
+namespace {
+
+TEST(Select, Times)
+{
+    const struct {
+        const char *text;
+        bool ok;
+        std::int64_t seconds;
+    } cases[] = {
+        {"0", true, 0},
+        {"1733900000", true, 1733900000},
+        {"1970-01-01", true, 0},
+        {"2026-12-01", true, 1796083200},
+        {"2026-12-01Z", true, 1796083200},
+        {"2026-12-01T06:00", true, 1796083200 + 6 * 3600},
+        {"2026-12-01T06:00:59Z", true, 1796083200 + 6 * 3600 + 59},
+        {"2024-02-29", true, 1709164800},
+        {"2000-03-01", true, 951868800},
+        {"2023-02-29", false, 0},
+        {"2026-13-01", false, 0},
+        {"2026-12-01T24:00", false, 0},
+        {"2026-12-01T06:00:00+01:00", false, 0},
+        {"2026-12-01T06:00:00.5", false, 0},
+        {"1733900000.5", false, 0},
+        {"-1", false, 0},
+        {"2026-12-1", false, 0},
+        {"2026-12-01T6:00", false, 0},
+        {"", false, 0},
+        {"tomorrow", false, 0},
+    };
+    for (const auto &c : cases) {
+        std::int64_t t = -1;
+        EXPECT_EQ(parseTime(c.text, t), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(t, c.seconds) << c.text;
+        }
+    }
+}
+
+TEST(Select, PeerLists)
+{
+    std::vector<std::uint32_t> peers;
+    EXPECT_TRUE(parsePeerList("3356,174", peers));
+    EXPECT_TRUE(parsePeerList("0,4294967295,174", peers));
+    EXPECT_EQ(peers, (std::vector<std::uint32_t>{0, 174, 3356, 4294967295u}));
+    for (const char *bad : {"", ",", "1,", ",1", "4294967296", "1 2", "AS3356", "-1", "1,,2"}) {
+        std::vector<std::uint32_t> none;
+        EXPECT_FALSE(parsePeerList(bad, none)) << bad;
+    }
+    Selection s;
+    EXPECT_TRUE(peerSelected(s, 1));
+    s.peers = {174, 3356};
+    EXPECT_TRUE(peerSelected(s, 174));
+    EXPECT_FALSE(peerSelected(s, 1299));
+    s.notPeers = true;
+    EXPECT_FALSE(peerSelected(s, 174));
+    EXPECT_TRUE(peerSelected(s, 1299));
+}
+
+TEST(Select, ReservedASNs)
+{
+    for (std::uint32_t as : {0u, 23456u, 64496u, 64511u, 64512u, 65534u, 65535u, 65536u, 65551u, 65552u, 131071u,
+                             2147483648u, 4199999999u, 4200000000u, 4294967294u, 4294967295u})
+        EXPECT_TRUE(reservedASN(as)) << as;
+    for (std::uint32_t as : {1u, 174u, 3356u, 23455u, 23457u, 64495u, 131072u, 196615u, 2147483647u})
+        EXPECT_FALSE(reservedASN(as)) << as;
+}
+
+TEST(Select, SanitizeLine)
+{
+    const struct {
+        const char *line, *sanitized;
+    } cases[] = {
+        {"", ""},
+        {"3356 1299 2914", "3356 1299 2914"},
+        {"3356 1299 3356", ""},           // a loop
+        {"1 2 1", ""},                    // the shortest one
+        {"1 2 2 1", ""},                  // prepending around a loop
+        {"1 1 2", "1 1 2"},               // prepending is no loop
+        {"3356 64512 1299", "3356"},      // ends at a private ASN
+        {"3356 23456 1299", "3356"},      // at AS_TRANS
+        {"0 3356", ""},                   // a path of reserved ASNs only ends at once
+        {"64512 65535 23456", ""},
+        {"3356 -5 7", "3356"},            // a negative number
+        {"3356 2147483647", "3356 2147483647"},
+        {"3356 131071 1", "3356"},
+        {"3356 131072 1", "3356 131072 1"},
+        {"3356 64512 1299 3356", ""},     // loops first, over the whole path
+        {"1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 31 32 33 34 35 36 37 38 39 40 "
+         "41 42 43 44 45 46 47 48 49 50 51 52 53 54 55 56 57 58 59 60 61 62 63 64 65 66 1",
+         ""},                             // a loop in a long path
+    };
+    for (const auto &c : cases) {
+        std::string line = c.line;
+        line.resize(line.size() + 16, ' ');
+        char *begin = line.data();
+        const char *end = sanitizeLine(begin, begin + std::strlen(c.line));
+        const char *first = begin;
+        EXPECT_EQ(std::string(first, end), c.sanitized) << c.line;
+    }
+}
+
+// Each choice of options, on the dump and on its text: the same lines.
+TEST(Select, DumpAndTextAlike)
+{
+    const std::string dump = tempPath("dump"), text = tempPath("text");
+    writeFile(dump, selection::dump());
+    writeFile(text, selection::text());
+    for (const selection::Case &c : selection::cases()) {
+        std::string name;
+        for (const std::string &o : c.options)
+            name += o + " ";
+        for (const std::string &file : {dump, text}) {
+            std::vector<std::string> args = c.options;
+            args.push_back(file);
+            const RunResult r = runArgs(ASPATHS_BIN, args);
+            EXPECT_EQ(r.out, c.paths) << name << (file == dump ? "(dump)" : "(text)");
+            EXPECT_EQ(r.status, 0) << name;
+            EXPECT_EQ(r.err, "") << name;
+        }
+    }
+    // Without options, text lines that are no routes still give a line each.
+    EXPECT_EQ(runArgs(ASPATHS_BIN, {text}).out, "196615 6939 64512 1\n196615 6939 64512 1\n196615 6939 64512 1\n6\n"
+                                               "3356 1299 3356 7\n\n3356 1299 65001\n174 23456 1299\n196615 6939 0 5\n");
+    EXPECT_EQ(runArgs(ASPATHS_BIN, {"--sanitize", dump}).out,
+              "196615 6939\n196615 6939\n196615 6939\n\n3356 1299\n174\n196615 6939\n");
+    // With a selection, only records with a prefix in the 6th field count.
+    EXPECT_EQ(runArgs(ASPATHS_BIN, {"-4"}, "a|1|A|c|1|10.0.0.0/8|1 2\na|1|A|c|1|x/8|3 4\na|1|A|c|1|10.0.0.0|5 6\n"
+                                         "a|1|A|c|1|10.0.0.0/|7 8\nBGP4MP|1|A|c|1|10.0.0.0/8\n")
+                  .out,
+              "1 2\n");
+    EXPECT_EQ(runArgs(ASPATHS_BIN, {"--since=5"}, "a|5.999|A|c|1|::/0|1 2\na|4.999|A|c|1|::/0|3 4\na|x|A|c|1|::/0|5 6\n").out,
+              "1 2\n");
+    removeFile(dump);
+    removeFile(text);
+}
+
+TEST(Select, UsageErrors)
+{
+    const std::string tryHelp = "Try 'aspaths --help' for more information.\n";
+    const std::vector<ArgCase> cases = {
+        {{"-4", "-6"}, "", "", "aspaths: options '-4' and '-6' cannot be given together\n" + tryHelp, 2},
+        {{"-46"}, "", "", "aspaths: options '-4' and '-6' cannot be given together\n" + tryHelp, 2},
+        {{"--peer-as=1", "--not-peer-as=2"}, "", "",
+         "aspaths: options '--peer-as' and '--not-peer-as' cannot be given together\n" + tryHelp, 2},
+        {{"--peer-as=AS3356"}, "", "", "aspaths: invalid list of peer ASNs: 'AS3356'\n" + tryHelp, 2},
+        {{"--not-peer-as=4294967296"}, "", "", "aspaths: invalid list of peer ASNs: '4294967296'\n" + tryHelp, 2},
+        {{"--since=2026-12-01T06:00+01:00"}, "", "",
+         "aspaths: invalid time: '2026-12-01T06:00+01:00' (Unix seconds, or UTC as 2026-12-01, 2026-12-01T06:00 or "
+         "2026-12-01T06:00:00)\n" + tryHelp,
+         2},
+        {{"--since=2000", "--until=2000"}, "", "",
+         "aspaths: the time window is empty: --since 2000 is not before --until 2000 (Unix seconds)\n" + tryHelp, 2},
+        {{"--until=1970-01-01", "--since=1"}, "", "",
+         "aspaths: the time window is empty: --since 1 is not before --until 0 (Unix seconds)\n" + tryHelp, 2},
+        {{"--sanitize=yes"}, "", "", "aspaths: option '--sanitize' doesn't allow an argument\n" + tryHelp, 2},
+        {{"--peer-as"}, "", "", "aspaths: option '--peer-as' requires an argument\n" + tryHelp, 2},
+    };
+    expectArguments(ASPATHS_BIN, cases, {});
+}
+
+} // namespace
