@@ -12,8 +12,14 @@ if (!exists("title")) title = 'AS degree distribution'
 
 set terminal pngcairo size 800,560 noenhanced font ',11'
 set output out
+# The input is read once, into a block of data, so that standard input
+# serves as well as a file.
 set datafile separator ':'
-stats in using 2 nooutput
+set table $degrees
+plot in using 1:2 with table
+unset table
+set datafile separator whitespace
+stats $degrees using 2 nooutput
 total = STATS_records
 set logscale xy
 set format x '10^{%L}'
@@ -25,4 +31,4 @@ set title sprintf('%s: %d ASes, largest degree %d', title, total, STATS_max)
 set grid
 set xrange [0.8:*]
 unset key
-plot in using 2:(($0 + 1) / total) with steps lw 2 lc rgb '#1f4e9a'
+plot $degrees using 2:(($0 + 1) / total) with steps lw 2 lc rgb '#1f4e9a'
