@@ -62,29 +62,19 @@ Parse findAttributes(const Byte *p, std::size_t length, Attributes &a)
         }
         if (std::size_t(end - p) < size)
             return Parse::Damaged;
-        const Byte **where = nullptr;
-        std::size_t *whereLength = nullptr;
-        switch (type) {
-        case attrASPath:
-        case attrAS4Path:
-            where = type == attrASPath ? &a.asPath : &a.as4Path;
-            if (*where != nullptr)
+        if (type == attrASPath || type == attrAS4Path) {
+            const Byte *&where = type == attrASPath ? a.asPath : a.as4Path;
+            if (where != nullptr)
                 return Parse::Unusable;
-            whereLength = type == attrASPath ? &a.asPathLength : &a.as4PathLength;
-            break;
-        case attrMPReach:
-        case attrMPUnreach:
-            where = type == attrMPReach ? &a.mpReach : &a.mpUnreach;
-            whereLength = type == attrMPReach ? &a.mpReachLength : &a.mpUnreachLength;
-            if (*where != nullptr) {
-                damaged = true;
-                where = nullptr;
+            where = p;
+            (type == attrASPath ? a.asPathLength : a.as4PathLength) = size;
+        } else if (type == attrMPReach || type == attrMPUnreach) {
+            const Byte *&where = type == attrMPReach ? a.mpReach : a.mpUnreach;
+            damaged |= where != nullptr;
+            if (where == nullptr) {
+                where = p;
+                (type == attrMPReach ? a.mpReachLength : a.mpUnreachLength) = size;
             }
-            break;
-        }
-        if (where != nullptr) {
-            *where = p;
-            *whereLength = size;
         }
         p += size;
     }
@@ -115,13 +105,21 @@ bool checkSegments(const Byte *p, std::size_t length, unsigned width, bool &bad,
     return true;
 }
 
+// The most ASNs of a path line that are kept for sanitizing; a longer line
+// is sanitized from its text.
+constexpr std::size_t keptASNs = 64;
+
 // A path line as it is written: the last ASN written, and whether the path
-// has ended.
+// has ended; where putASN keeps them, the ASNs written and where each
+// begins, for sanitizing. Default-initialised, so that the arrays cost nothing.
 struct PathLine {
     char *out;
     std::uint32_t last = 0;
     bool empty = true;
     bool ended = false;
+    std::size_t count = 0; // ASNs written, if kept
+    std::int64_t asns[keptASNs];
+    char *starts[keptASNs];
 };
 
 // The decimal text of ASNs written lately, by a hash of the ASN: a table's
@@ -133,6 +131,7 @@ struct CachedText {
 };
 CachedText textCache[1 << 12];
 
+template <bool keep>
 inline void putASN(PathLine &line, std::uint32_t as)
 {
     if (as > 2147483647u) {
@@ -143,6 +142,13 @@ inline void putASN(PathLine &line, std::uint32_t as)
         return;
     if (!line.empty)
         *line.out++ = ' ';
+    if (keep) {
+        if (line.count < keptASNs) {
+            line.asns[line.count] = as;
+            line.starts[line.count] = line.out;
+        }
+        ++line.count;
+    }
     CachedText &c = textCache[(as * 2654435761u) >> 20];
     if (c.as != as) {
         c.as = as;
@@ -156,6 +162,7 @@ inline void putASN(PathLine &line, std::uint32_t as)
 
 // Writes the AS_SEQUENCE segments of [P, P + LENGTH) up to the first segment
 // of another type. The segments have been checked.
+template <bool keep>
 void putSegments(PathLine &line, const Byte *p, std::size_t length, unsigned width)
 {
     const Byte *end = p + length;
@@ -167,7 +174,7 @@ void putSegments(PathLine &line, const Byte *p, std::size_t length, unsigned wid
             return;
         }
         for (unsigned i = 0; i != n && !line.ended; ++i, p += width)
-            putASN(line, width == 4 ? get32(p) : get16(p));
+            putASN<keep>(line, width == 4 ? get32(p) : get16(p));
     }
 }
 
@@ -185,8 +192,10 @@ inline std::size_t lineRoom(const Attributes &a)
 // carry the true path of 4-byte ASes in AS4_PATH: the converter merges the
 // two, and so does this. A segment that runs past its attribute sets
 // DAMAGED, and the line is empty, as the converter prints an error in
-// place of the path.
-char *writeRoute(char *out, const Attributes &a, unsigned width, bool &damaged)
+// place of the path. If SANITIZE, the line is sanitized (see
+// sanitizedLength).
+template <bool sanitize, unsigned width>
+[[gnu::always_inline]] inline char *writeRoute(char *out, const Attributes &a, bool &damaged)
 {
     std::uint32_t count = 0, count4 = 0;
     bool bad = false;
@@ -195,7 +204,8 @@ char *writeRoute(char *out, const Attributes &a, unsigned width, bool &damaged)
     const bool merge = width == 2 && a.as4Path != nullptr;
     if (merge && !checkSegments(a.as4Path, a.as4PathLength, 4, bad, count4))
         bad = damaged = true;
-    PathLine line{out};
+    PathLine line;
+    line.out = out;
     if (bad) {
         // The converter prints an error in place of the path.
     } else if (merge && count >= count4) {
@@ -211,11 +221,20 @@ char *writeRoute(char *out, const Attributes &a, unsigned width, bool &damaged)
                 line.ended = true;
             else if (n != 0)
                 for (std::uint32_t i = 0; i != lead && !line.ended; ++i)
-                    putASN(line, get16(a.asPath + 2 + 2 * (i % n)));
+                    putASN<sanitize>(line, get16(a.asPath + 2 + 2 * (i % n)));
         }
-        putSegments(line, a.as4Path, a.as4PathLength, 4);
+        putSegments<sanitize>(line, a.as4Path, a.as4PathLength, 4);
     } else if (a.asPath != nullptr) {
-        putSegments(line, a.asPath, a.asPathLength, width);
+        putSegments<sanitize>(line, a.asPath, a.asPathLength, width);
+    }
+    if (sanitize) {
+        if (line.count > keptASNs) {
+            line.out = sanitizeLine(out, line.out);
+        } else {
+            const std::size_t k = sanitizedLength(line.asns, line.count);
+            if (k != line.count)
+                line.out = k == 0 ? out : line.starts[k] - 1; // before the blank
+        }
     }
     *line.out++ = '\n';
     return line.out;
@@ -282,24 +301,28 @@ struct Record {
 
 // Writes the path line of the routes with attributes A, IPV4 of them to
 // IPv4 prefixes and IPV6 to IPv6 ones, once for every route selected.
-void putRoutes(Record &r, const Attributes &a, unsigned width, std::uint64_t ipv4, std::uint64_t ipv6)
+// Inlined where it is called: a RIB's entries are a route each.
+[[gnu::always_inline]] inline void putRoutes(Record &r, const Attributes &a, unsigned width, std::uint64_t ipv4,
+                                             std::uint64_t ipv6)
 {
     const Selection &select = r.select;
-    if (!select.ipv4)
-        r.state.unselectedRoutes += ipv4, ipv4 = 0;
-    if (!select.ipv6)
-        r.state.unselectedRoutes += ipv6, ipv6 = 0;
+    if (__builtin_expect(!select.ipv4 || !select.ipv6, 0)) {
+        if (!select.ipv4)
+            r.state.unselectedRoutes += ipv4, ipv4 = 0;
+        if (!select.ipv6)
+            r.state.unselectedRoutes += ipv6, ipv6 = 0;
+    }
     r.state.routes4 += ipv4;
     r.state.routes6 += ipv6;
     const std::uint64_t count = ipv4 + ipv6;
     if (count == 0)
         return;
     char *begin = roomFor(r.out, lineRoom(a));
-    char *end = writeRoute(begin, a, width, r.damaged);
-    if (select.sanitize) {
-        end = sanitizeLine(begin, end - 1);
-        *end++ = '\n';
-    }
+    // One writer for each case, so that each is compiled for its own.
+    const char *end = width == 4 ? (select.sanitize ? writeRoute<true, 4>(begin, a, r.damaged)
+                                                    : writeRoute<false, 4>(begin, a, r.damaged))
+                                 : (select.sanitize ? writeRoute<true, 2>(begin, a, r.damaged)
+                                                    : writeRoute<false, 2>(begin, a, r.damaged));
     const std::size_t size = end - begin;
     r.out.used += size;
     if (count == 1)

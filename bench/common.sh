@@ -41,3 +41,12 @@ time_ms() {
   e=$(date +%s%N)
   echo $(( (e - s) / 1000000 ))
 }
+
+# ratio A B: A / B, two decimals.
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}'; }
+
+# target RATIO most|least LIMIT: the target, and whether RATIO met it.
+target() {
+  awk -v r="$1" -v k="$2" -v l="$3" \
+    'BEGIN {ok = (k == "most" ? r <= l : r >= l); printf "(target at %s %s: %s)", k, l, (ok ? "met" : "MISSED")}'
+}

@@ -2,7 +2,8 @@
 # Measures aspaths on the benchmark corpus written as an MRT TABLE_DUMP_V2
 # RIB, raw, gzip'd and bzip2'd, beside what it competes with: bgpdump -m
 # for the raw dump, zcat and igzip -dc for gzip, bzip2 -dc for bzip2; and
-# the whole way from the dump to the top ten, through bgpdump and direct.
+# the whole way from the dump to the top ten, through bgpdump and direct;
+# and what choosing IPv4 routes and sanitizing their paths costs.
 # Commands are interleaved; prints medians, ratios and peak memory.
 #
 # Usage: bench/mrt.sh [--records N] [--runs R]   (default 4000000 records, 5 runs)
@@ -31,7 +32,7 @@ for f in "$rib.gz" "$rib.bz2"; do
     { echo "aspaths on $f differs from the raw dump" >&2; exit 1; }
 done
 
-names=(floor aspaths bgpdump zcat igzip aspaths_gz bzip2 aspaths_bz2 top_via_bgpdump top_direct top_direct_bz2)
+names=(floor aspaths bgpdump zcat igzip aspaths_gz aspaths_gz_select bzip2 aspaths_bz2 top_via_bgpdump top_direct top_direct_bz2)
 declare -A cmd=(
   [floor]="cat '$rib' > /dev/null"
   [aspaths]="'$bin/aspaths' < '$rib' > /dev/null"
@@ -39,6 +40,7 @@ declare -A cmd=(
   [zcat]="zcat '$rib.gz' > /dev/null"
   [igzip]="igzip -dc '$rib.gz' > /dev/null"
   [aspaths_gz]="'$bin/aspaths' < '$rib.gz' > /dev/null"
+  [aspaths_gz_select]="'$bin/aspaths' -4 --sanitize < '$rib.gz' > /dev/null"
   [bzip2]="bzip2 -dc '$rib.bz2' > /dev/null"
   [aspaths_bz2]="'$bin/aspaths' < '$rib.bz2' > /dev/null"
   [top_via_bgpdump]="bgpdump -q -m '$rib.gz' | '$bin/aspaths' | '$bin/asdegree' > /dev/null"
@@ -58,7 +60,6 @@ done
 
 declare -A med
 for n in "${names[@]}"; do [ -n "$n" ] && med[$n]=$(echo "${times[$n]}" | median); done
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}'; }
 peak() { /usr/bin/time -f %M sh -c "$1" 2>&1 >/dev/null | tail -n 1; }
 
 echo "MRT corpus: $records routes; raw $(( $(stat -c %s "$rib") / 1048576 )) MiB, gzip $(( $(stat -c %s "$rib.gz") / 1048576 )) MiB, bzip2 $(( $(stat -c %s "$rib.bz2") / 1048576 )) MiB; $runs runs, median ms"
@@ -66,8 +67,9 @@ echo "machine: $(nproc) cores, $(awk -F': ' '/model name/ {print $2; exit}' /pro
 printf '%-16s %8s  %s\n' command ms "all times (ms)"
 for n in "${names[@]}"; do [ -n "$n" ] && printf '%-16s %8s  %s\n' "$n" "${med[$n]}" "${times[$n]}"; done
 echo
-echo "bgpdump / aspaths on the raw dump:   $(ratio "${med[bgpdump]}" "${med[aspaths]}")x  (target at least 40)"
-echo "aspaths on gzip / zcat:              $(ratio "${med[aspaths_gz]}" "${med[zcat]}")x  (target at most 0.75)"
-echo "aspaths on bzip2 / bzip2 -dc:        $(ratio "${med[aspaths_bz2]}" "${med[bzip2]}")x  (target at most 1.1)"
+echo "bgpdump / aspaths on the raw dump:   $(ratio "${med[bgpdump]}" "${med[aspaths]}")x  $(target "$(ratio "${med[bgpdump]}" "${med[aspaths]}")" least 40)"
+echo "aspaths on gzip / zcat:              $(ratio "${med[aspaths_gz]}" "${med[zcat]}")x  $(target "$(ratio "${med[aspaths_gz]}" "${med[zcat]}")" most 0.75)"
+echo "-4 --sanitize / plain, on gzip:      $(ratio "${med[aspaths_gz_select]}" "${med[aspaths_gz]}")x  $(target "$(ratio "${med[aspaths_gz_select]}" "${med[aspaths_gz]}")" most 1.1)"
+echo "aspaths on bzip2 / bzip2 -dc:        $(ratio "${med[aspaths_bz2]}" "${med[bzip2]}")x  $(target "$(ratio "${med[aspaths_bz2]}" "${med[bzip2]}")" most 1.1)"
 echo "dump to top ten, via bgpdump / direct: $(ratio "${med[top_via_bgpdump]}" "${med[top_direct]}")x"
 echo "peak memory of aspaths: raw $(peak "'$bin/aspaths' < '$rib'") KiB, gzip $(peak "'$bin/aspaths' < '$rib.gz'") KiB, bzip2 $(peak "'$bin/aspaths' < '$rib.bz2'") KiB"

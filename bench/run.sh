@@ -76,7 +76,6 @@ for n in "${names[@]}"; do
   med[$n]=$(echo "${times[$n]}" | median)
   best[$n]=$(echo "${times[$n]}" | fastest)
 done
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}'; }
 peak() { /usr/bin/time -f %M sh -c "$1" 2>&1 >/dev/null | tail -n 1; }
 
 echo "corpus: $records records, $(( $(stat -c %s "$corpus") / 1048576 )) MiB; paths: $(( $(stat -c %s "$paths") / 1048576 )) MiB; $runs runs, median ms"
@@ -84,9 +83,9 @@ echo "machine: $(nproc) cores, $(awk -F': ' '/model name/ {print $2; exit}' /pro
 printf '%-15s %8s %8s  %s\n' command median fastest "all times (ms)"
 for n in "${names[@]}"; do printf '%-15s %8s %8s  %s\n' "$n" "${med[$n]}" "${best[$n]}" "${times[$n]}"; done
 echo
-echo "asdegree / aspaths:             $(ratio "${med[asdegree]}" "${med[aspaths]}")x median, $(ratio "${best[asdegree]}" "${best[aspaths]}")x fastest  (target at most 0.6)"
-echo "aspaths / floor:                $(ratio "${med[aspaths]}" "${med[floor]}")x  (target at most 6)"
-echo "base_asdegree / asdegree:       $(ratio "${med[base_asdegree]}" "${med[asdegree]}")x  (target at least 5)"
-echo "awk_pipeline / pipeline:        $(ratio "${med[awk_pipeline]}" "${med[pipeline]}")x  (target at least 25)"
-echo "base_pipeline / pipeline:       $(ratio "${med[base_pipeline]}" "${med[pipeline]}")x  (target at least 10)"
+echo "asdegree / aspaths:             $(ratio "${med[asdegree]}" "${med[aspaths]}")x median, $(ratio "${best[asdegree]}" "${best[aspaths]}")x fastest  $(target "$(ratio "${med[asdegree]}" "${med[aspaths]}")" most 0.6)"
+echo "aspaths / floor:                $(ratio "${med[aspaths]}" "${med[floor]}")x  $(target "$(ratio "${med[aspaths]}" "${med[floor]}")" most 6)"
+echo "base_asdegree / asdegree:       $(ratio "${med[base_asdegree]}" "${med[asdegree]}")x  $(target "$(ratio "${med[base_asdegree]}" "${med[asdegree]}")" least 5)"
+echo "awk_pipeline / pipeline:        $(ratio "${med[awk_pipeline]}" "${med[pipeline]}")x  $(target "$(ratio "${med[awk_pipeline]}" "${med[pipeline]}")" least 25)"
+echo "base_pipeline / pipeline:       $(ratio "${med[base_pipeline]}" "${med[pipeline]}")x  $(target "$(ratio "${med[base_pipeline]}" "${med[pipeline]}")" least 10)"
 echo "peak memory: aspaths $(peak "'$bin/aspaths' < '$corpus'") KiB, asdegree $(peak "'$bin/asdegree' < '$paths'") KiB, base_asdegree $(peak "'$bin/bench/baseline_asdegree' < '$paths'") KiB"

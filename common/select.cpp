@@ -12,13 +12,6 @@ bool selects(const Selection &select)
            select.since != all.since || select.until != all.until;
 }
 
-bool peerSelected(const Selection &select, std::uint32_t as)
-{
-    if (select.peers.empty() && !select.notPeers)
-        return true;
-    return std::binary_search(select.peers.begin(), select.peers.end(), as) != select.notPeers;
-}
-
 namespace {
 
 // Reads the decimal digits at P (at least one, at most MAX_DIGITS) as VALUE;
@@ -111,82 +104,32 @@ bool parseTime(const char *text, std::int64_t &seconds)
     return true;
 }
 
-namespace {
-
-// The ASNs that no real network holds, each range with the document that
-// sets it apart. Everything above 2147483647 is left out as well (see
-// reservedASN): none of it is allocated, and 4200000000-4294967294 (RFC
-// 6996, private use) and 4294967295 (RFC 7300, last ASN) lie there.
-struct Reserved {
-    std::uint32_t first, last;
-    const char *why;
-};
-const Reserved reservedRanges[] = {
-    {0, 0, "RFC 7607: AS 0"},
-    {23456, 23456, "RFC 6793: AS_TRANS"},
-    {64496, 64511, "RFC 5398: documentation"},
-    {64512, 65534, "RFC 6996: private use"},
-    {65535, 65535, "RFC 7300: last 16-bit ASN"},
-    {65536, 65551, "RFC 5398: documentation"},
-    {65552, 131071, "IANA: reserved"},
-};
-
-} // namespace
-
-bool reservedASN(std::uint32_t as)
-{
-    if (as > 2147483647u)
-        return true;
-    for (const Reserved &r : reservedRanges)
-        if (as >= r.first && as <= r.last)
-            return true;
-    return false;
-}
-
 char *sanitizeLine(char *begin, char *end)
 {
-    // The ASNs of the line, a repeat back to back taken once; most paths
-    // are short enough for the array.
-    ASN small[64];
-    std::vector<ASN> many;
-    std::size_t n = 0;
-    char *cutAt = nullptr;
-    for (const char *p = begin; p != end;) {
+    // The ASNs of the line, a repeat back to back taken once, and where
+    // each begins.
+    std::vector<std::int64_t> asns;
+    std::vector<char *> starts;
+    for (char *p = begin; p != end;) {
         while (p != end && *p == ' ')
             ++p;
-        const char *start = p;
+        char *start = p;
         ASN as;
-        if ((p = readASN(p, end, as)) == nullptr)
+        const char *after = readASN(p, end, as);
+        if (after == nullptr)
             break;
-        if (cutAt == nullptr && (as < 0 || reservedASN(static_cast<std::uint32_t>(as))))
-            cutAt = const_cast<char *>(start);
-        if (n != 0 && (n <= 64 ? small[n - 1] : many.back()) == as)
-            continue;
-        if (n < 64) {
-            small[n] = as;
-        } else {
-            if (n == 64)
-                many.assign(small, small + 64);
-            many.push_back(as);
+        p = start + (after - start);
+        if (asns.empty() || asns.back() != as) {
+            asns.push_back(as);
+            starts.push_back(start);
         }
-        ++n;
     }
-    // A loop: an ASN twice, apart.
-    bool loop = false;
-    if (n <= 64) {
-        for (std::size_t i = 2; i < n && !loop; ++i)
-            for (std::size_t j = 0; j + 1 < i && !loop; ++j)
-                loop = small[i] == small[j];
-    } else {
-        std::sort(many.begin(), many.end());
-        loop = std::adjacent_find(many.begin(), many.end()) != many.end();
-    }
-    if (loop)
-        return begin;
-    if (cutAt == nullptr)
+    const std::size_t k = sanitizedLength(asns.data(), asns.size());
+    if (k == asns.size())
         return end;
+    char *cut = k == 0 ? begin : starts[k];
     // The blank before the first ASN cut goes with it.
-    while (cutAt != begin && cutAt[-1] == ' ')
-        --cutAt;
-    return cutAt;
+    while (cut != begin && cut[-1] == ' ')
+        --cut;
+    return cut;
 }

@@ -5,8 +5,10 @@
 #ifndef SELECT_H
 #define SELECT_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -29,7 +31,13 @@ inline bool timeSelected(const Selection &select, std::int64_t t)
     return select.since <= t && t < select.until;
 }
 
-bool peerSelected(const Selection &select, std::uint32_t as);
+// True if SELECT chooses the routes of peer AS AS.
+inline bool peerSelected(const Selection &select, std::uint32_t as)
+{
+    if (select.peers.empty() && !select.notPeers)
+        return true;
+    return std::binary_search(select.peers.begin(), select.peers.end(), as) != select.notPeers;
+}
 
 // Adds the ASNs of TEXT, "ASN[,ASN]...", each 0 to 4294967295, to PEERS.
 // False if TEXT is not such a list.
@@ -40,14 +48,66 @@ bool parsePeerList(const char *text, std::vector<std::uint32_t> &peers);
 // these (an offset or a fraction included).
 bool parseTime(const char *text, std::int64_t &seconds);
 
+// The ASNs that no real network holds, each range with the document that
+// sets it apart, in increasing order. Everything above 2147483647 is left
+// out as well (see reservedASN): none of it is allocated, and 4200000000 to
+// 4294967294 (RFC 6996, private use) and 4294967295 (RFC 7300, last ASN)
+// lie there.
+struct Reserved {
+    std::uint32_t first, last;
+    const char *why;
+};
+inline constexpr Reserved reservedRanges[] = {
+    {0, 0, "RFC 7607: AS 0"},
+    {23456, 23456, "RFC 6793: AS_TRANS"},
+    {64496, 64511, "RFC 5398: documentation"},
+    {64512, 65534, "RFC 6996: private use"},
+    {65535, 65535, "RFC 7300: last 16-bit ASN"},
+    {65536, 65551, "RFC 5398: documentation"},
+    {65552, 131071, "IANA: reserved"},
+};
+
 // True if AS cannot be a real network's: the reserved, private-use,
 // documentation and unallocated numbers, and all above 2147483647.
-bool reservedASN(std::uint32_t as);
+inline bool reservedASN(std::uint32_t as)
+{
+    if (as > reservedRanges[std::size(reservedRanges) - 1].last)
+        return as > 2147483647u; // above every range: most 4-byte ASNs
+    for (const Reserved &r : reservedRanges) {
+        if (as < r.first)
+            return false; // past where it would stand
+        if (as <= r.last)
+            return true;
+    }
+    return false;
+}
+
+// How many of the N ASNs of a path, repeats back to back taken once, a
+// sanitized path keeps: none if an ASN stands twice apart (a loop), else
+// those before the first reserved or negative one (N if there is none).
+inline std::size_t sanitizedLength(const std::int64_t *asns, std::size_t n)
+{
+    // A loop: an ASN twice. A bit for each ASN seen (by its last six bits)
+    // rules most out at once; where one is set already, the ASNs before are
+    // compared.
+    std::uint64_t seen = 0;
+    std::size_t kept = n;
+    for (std::size_t i = 0; i != n; ++i) {
+        const std::int64_t as = asns[i];
+        const std::uint64_t bit = std::uint64_t(1) << (as & 63);
+        if (seen & bit)
+            for (std::size_t j = 0; j != i; ++j)
+                if (asns[j] == as)
+                    return 0;
+        seen |= bit;
+        if (kept == n && (as < 0 || reservedASN(static_cast<std::uint32_t>(as))))
+            kept = i;
+    }
+    return kept;
+}
 
 // Sanitizes the path line [BEGIN, END) (no newline) in place and returns its
-// new end: a line in which an ASN stands twice (the line has no repeats back
-// to back) becomes empty; otherwise the line ends before its first reserved
-// or negative ASN.
+// new end, as sanitizedLength says.
 char *sanitizeLine(char *begin, char *end);
 
 #endif
