@@ -23,11 +23,15 @@ inline std::vector<std::pair<std::int32_t, long>> streamReads(const std::string 
     return got;
 }
 
-// The path field of RECORD: after the sixth "|", to the next "|", cut at "[".
+// The path field of RECORD: after the sixth "|" (the seventh if its first
+// field ends in "_AP"), to the next "|", cut at "[".
 inline std::string referenceField(const std::string &record)
 {
+    const std::string first = record.substr(0, record.find('|'));
+    const bool addPath = first.size() != record.size() && first.size() >= 3 &&
+                         first.compare(first.size() - 3, 3, "_AP") == 0;
     std::size_t pos = 0;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 6 + addPath; ++i) {
         pos = record.find('|', pos);
         if (pos == std::string::npos)
             return "";

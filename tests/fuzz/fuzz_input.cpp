@@ -1,9 +1,12 @@
 // The input layer on any bytes: recognising and decompressing them must
-// never fail unsafely. And any bytes, gzip'd or bzip2'd by the libraries
-// themselves, must come back as they would unpacked: exactly, if they are
-// not compressed data themselves, also when split into two members.
+// never fail unsafely. And any bytes, compressed with gzip, bzip2, xz or
+// zstd by the libraries themselves, must come back as they would unpacked:
+// refused alike, or exactly, and also when split into two members if they
+// are read whole unpacked.
 #include <bzlib.h>
+#include <lzma.h>
 #include <zlib.h>
+#include <zstd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -68,9 +71,30 @@ std::string bzipped(const std::string &s)
     return out;
 }
 
+std::string xzipped(const std::string &s)
+{
+    std::string out(lzma_stream_buffer_bound(s.size()), '\0');
+    std::size_t size = 0;
+    if (lzma_easy_buffer_encode(1, LZMA_CHECK_CRC32, nullptr, reinterpret_cast<const std::uint8_t *>(s.data()),
+                                s.size(), reinterpret_cast<std::uint8_t *>(out.data()), &size, out.size()) != LZMA_OK)
+        std::abort();
+    out.resize(size);
+    return out;
+}
+
+std::string zstded(const std::string &s)
+{
+    std::string out(ZSTD_compressBound(s.size()), '\0');
+    const std::size_t size = ZSTD_compress(out.data(), out.size(), s.data(), s.size(), 1);
+    if (ZSTD_isError(size))
+        std::abort();
+    out.resize(size);
+    return out;
+}
+
 bool compressedStart(const std::string &s)
 {
-    return !s.empty() && (s[0] == '\x1f' || s[0] == 'B');
+    return !s.empty() && (s[0] == '\x1f' || s[0] == 'B' || s[0] == '\xfd' || s[0] == '\x28');
 }
 
 } // namespace
@@ -82,15 +106,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::size_t layers = 0, ignored = 0;
     const bool rawOk = readAll(bytes, raw, layers);
     if (layers <= 1) // wrapped twice more, still within the layers undone
-        for (const std::string &packed : {gzipped(bytes), bzipped(bytes), gzipped(bzipped(bytes))}) {
+        for (const std::string &packed :
+             {gzipped(bytes), bzipped(bytes), xzipped(bytes), zstded(bytes), gzipped(bzipped(bytes))}) {
             content.clear();
             const bool ok = readAll(packed, content, ignored);
             if (ok != rawOk || (ok && content != raw))
                 std::abort();
         }
     const std::string first = bytes.substr(0, size / 2), second = bytes.substr(size / 2);
-    if (!compressedStart(first) && !compressedStart(second))
-        for (const std::string &packed : {gzipped(first) + gzipped(second), bzipped(first) + bzipped(second)}) {
+    if (rawOk && layers == 0 && !compressedStart(first) && !compressedStart(second))
+        for (const std::string &packed : {gzipped(first) + gzipped(second), bzipped(first) + bzipped(second),
+                                          xzipped(first) + xzipped(second), zstded(first) + zstded(second)}) {
             content.clear();
             if (!readAll(packed, content, ignored) || content != bytes)
                 std::abort();

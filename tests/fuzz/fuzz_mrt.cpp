@@ -48,6 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     (void)quiet;
     MRTState state;
     PathOutput out;
+    // A choice of routes and sanitizing, from the input's length.
+    Selection select;
+    select.sanitize = size & 1;
+    select.ipv4 = !(size & 2);
+    select.ipv6 = !select.ipv4 || !(size & 4); // never neither
+    if (size & 8)
+        select.peers = {3356, 196615};
+    if (size & 16)
+        select.until = 1733900000;
     for (std::size_t at = 0; size - at >= mrtHeader;) {
         const std::uint64_t length = std::uint64_t(data[at + 8]) << 24 | data[at + 9] << 16 |
                                      data[at + 10] << 8 | data[at + 11];
@@ -57,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::uint8_t *record = static_cast<std::uint8_t *>(std::malloc(mrtHeader + length));
         std::memcpy(record, data + at, mrtHeader + length);
         const std::size_t before = out.used;
-        recordPaths(state, Selection{}, record, mrtHeader + length, out);
+        recordPaths(state, select, record, mrtHeader + length, out);
         std::free(record);
         if (out.used >= before)
             checkLines(out.buf.data() + before, out.buf.data() + out.used);
