@@ -36,6 +36,9 @@ check "package depends on libc" grep -q libc6 <<< "$(dpkg-deb -f "$deb" Depends)
 check "package has a description" grep -q asdegree <<< "$(dpkg-deb -f "$deb" Description)"
 check "its description runs over lines" test "$(dpkg-deb -f "$deb" Description | wc -l)" -ge 5
 check "package version is $version" test "$(dpkg-deb -f "$deb" Version)" = "$version"
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+check "maintainer names the project, at a reserved address" \
+  test "${maintainer#aspaths project <}" != "$maintainer" -a "${maintainer%.invalid>}" != "$maintainer"
 dpkg-deb -x "$deb" "$tmp/root"
 for f in usr/bin/aspaths usr/bin/asdegree usr/share/man/man1/aspaths.1.gz usr/share/man/man1/asdegree.1.gz \
          usr/share/doc/aspaths/copyright usr/share/doc/aspaths/changelog.Debian.gz; do

@@ -133,9 +133,9 @@ TEST(Select, DumpAndTextAlike)
     }
     // Without options, text lines that are no routes still give a line each.
     EXPECT_EQ(runArgs(ASPATHS_BIN, {text}).out, "196615 6939 64512 1\n196615 6939 64512 1\n196615 6939 64512 1\n6\n"
-                                               "3356 1299 3356 7\n\n3356 1299 65001\n174 23456 1299\n196615 6939 0 5\n");
+                                               "3356 1299 3356 7\n\n3356 1299 2914 65001\n174 23456 1299\n196615 6939 0 5\n");
     EXPECT_EQ(runArgs(ASPATHS_BIN, {"--sanitize", dump}).out,
-              "196615 6939\n196615 6939\n196615 6939\n\n3356 1299\n174\n196615 6939\n");
+              "196615 6939\n196615 6939\n196615 6939\n\n3356 1299 2914\n174\n196615 6939\n");
     // With a selection, only records with a prefix in the 6th field count.
     EXPECT_EQ(runArgs(ASPATHS_BIN, {"-4"}, "a|1|A|c|1|10.0.0.0/8|1 2\na|1|A|c|1|x/8|3 4\na|1|A|c|1|10.0.0.0|5 6\n"
                                          "a|1|A|c|1|10.0.0.0/|7 8\nBGP4MP|1|A|c|1|10.0.0.0/8\n")
