@@ -36,6 +36,8 @@ const char usageText[] =
     "                 links of many inputs reports what it would over them all;\n"
     "                 with --transit, \"B A B\" for every transit neighbour B of\n"
     "                 A, which asdegree --transit merges the same way\n"
+    "      --files0-from=F  read the FILEs named in F, each ended by a NUL byte\n"
+    "                 (find -print0); F - is standard input\n"
     "      --help     display this help and exit\n"
     "      --version  output version information and exit\n"
     "\n"
@@ -79,12 +81,14 @@ int run(int argc, char **argv)
         {"top", required_argument, nullptr, 'n'},
         {"links", no_argument, nullptr, optionLinks},
         {"transit", no_argument, nullptr, optionTransit},
+        {"files0-from", required_argument, nullptr, optionFiles0From},
         {"help", no_argument, nullptr, optionHelp},
         {"version", no_argument, nullptr, optionVersion},
         {nullptr, 0, nullptr, 0},
     };
     std::size_t top = reportSize;
     bool links = false, transit = false, topGiven = false;
+    const char *files0 = nullptr;
     opterr = 0;
     for (int c; (c = getopt_long(argc, argv, ":n:", longOptions, nullptr)) != -1;) {
         switch (c) {
@@ -94,6 +98,9 @@ int run(int argc, char **argv)
             break;
         case optionTransit:
             transit = true;
+            break;
+        case optionFiles0From:
+            files0 = optarg;
             break;
         case optionLinks:
             links = true;
@@ -111,7 +118,7 @@ int run(int argc, char **argv)
     adviseHugePages();
     asindex.reserve(1 << 17); // a full table holds some 80,000 ASes
     KeptLine last;
-    for (const std::string &name : operandsOf(argc, argv))
+    for (const std::string &name : operandsOf(argc, argv, files0))
         if (!readOperand(name, last, transit))
             return 1; // a ranking that misses an input is wrong: none
     compactAll();

@@ -49,6 +49,9 @@ const char usageText[] =
     "                       apart); the path ends before its first reserved,\n"
     "                       private or unallocated ASN (0, 23456, 64496-131071,\n"
     "                       above 2147483647) or negative number\n"
+    "Files:\n"
+    "      --files0-from=F  read the FILEs named in F, each ended by a NUL byte\n"
+    "                       (find -print0); F - is standard input\n"
     "Messages:\n"
     "      --stats          after each FILE, one line on standard error of what\n"
     "                       it held and what was written\n"
@@ -167,6 +170,7 @@ int run(int argc, char **argv)
 {
     std::vector<option> longOptions = {
         {"stats", no_argument, nullptr, optionStats},
+        {"files0-from", required_argument, nullptr, optionFiles0From},
         {"quiet", no_argument, nullptr, 'q'},
         {"help", no_argument, nullptr, optionHelp},
         {"version", no_argument, nullptr, optionVersion},
@@ -175,6 +179,7 @@ int run(int argc, char **argv)
     longOptions.push_back({nullptr, 0, nullptr, 0});
     Settings settings;
     bool quiet = false;
+    const char *files0 = nullptr;
     opterr = 0;
     for (int c; (c = getopt_long(argc, argv, ":46q", longOptions.data(), nullptr)) != -1;) {
         if (selectionOption(c, optarg, settings.select))
@@ -186,6 +191,9 @@ int run(int argc, char **argv)
         case 'q':
             quiet = true;
             break;
+        case optionFiles0From:
+            files0 = optarg;
+            break;
         case optionHelp:
             printAndExit(usageText);
         case optionVersion:
@@ -195,7 +203,7 @@ int run(int argc, char **argv)
         }
     }
     settings.progress = !quiet && stderrIsTerminal();
-    const std::vector<std::string> operands = operandsOf(argc, argv);
+    const std::vector<std::string> operands = operandsOf(argc, argv, files0);
     PathOutput out;
     bool ok = true;
     for (const std::string &name : operands)

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <getopt.h>
+#include <unistd.h>
 
 #include "io.h"
 #include "select.h"
@@ -32,6 +34,7 @@ enum LongOnly {
     optionUntil,
     optionSanitize,
     optionStats,
+    optionFiles0From,
 };
 
 // Writes TEXT to standard output and ends the program with status 0.
@@ -137,10 +140,68 @@ inline int runReportingMemory(int (*run)(int, char **), int argc, char **argv)
     }
 }
 
-// The operands after the options, or "-" (standard input) if there are none.
-inline std::vector<std::string> operandsOf(int argc, char **argv)
+// Says on standard error that the list of file names NAME is unusable, and
+// why, and ends the program with status 1: a run over a list that cannot be
+// read must never look like a run over nothing.
+[[noreturn]] inline void listFailure(const std::string &name, const std::string &why)
+{
+    std::fprintf(stderr, "%s: %s%s\n", programName, name.c_str(), why.c_str());
+    std::exit(1);
+}
+
+// The file names of the list FILES0 ("-" for standard input), separated by
+// NUL bytes, a last one without its NUL included. A list that cannot be
+// read, names no file, or holds an empty name (or "-", read from standard
+// input) ends the program with status 1.
+inline std::vector<std::string> namesFrom(const char *files0)
+{
+    const bool fromStdin = std::strcmp(files0, "-") == 0;
+    const std::string shown = fromStdin ? "standard input" : files0;
+    const int fd = fromStdin ? STDIN_FILENO : open(files0, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        listFailure(shown, std::string(": ") + std::strerror(errno));
+    std::string text;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n == 0)
+            break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            listFailure(shown, std::string(": ") + std::strerror(errno));
+        text.append(buf, std::size_t(n));
+    }
+    if (!fromStdin)
+        close(fd);
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\0', at);
+        if (end == std::string::npos)
+            end = text.size();
+        names.push_back(text.substr(at, end - at));
+        const std::string where = ":" + std::to_string(names.size());
+        if (names.back().empty())
+            listFailure(shown, where + ": invalid zero-length file name");
+        if (fromStdin && names.back() == "-")
+            listFailure(shown, where + ": when reading file names from standard input, no file name of '-' allowed");
+        at = end + 1;
+    }
+    if (names.empty())
+        listFailure(shown, ": no file name in it, so nothing to read");
+    return names;
+}
+
+// The operands after the options, or the names of the list FILES0 if it is
+// not null, or "-" (standard input) if there are none.
+inline std::vector<std::string> operandsOf(int argc, char **argv, const char *files0 = nullptr)
 {
     std::vector<std::string> operands(argv + optind, argv + argc);
+    if (files0 != nullptr) {
+        if (!operands.empty())
+            usageError("extra operand '" + operands[0] + "'\nfile operands cannot be combined with --files0-from");
+        return namesFrom(files0);
+    }
     if (operands.empty())
         operands.push_back("-");
     return operands;

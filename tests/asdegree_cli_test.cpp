@@ -128,8 +128,24 @@ TEST(Asdegree, Arguments)
         {{"--bogus"}, "", "", "asdegree: unrecognized option '--bogus'\n" + tryHelp, 2},
         {{"-x", "@A"}, "", "", "asdegree: invalid option -- 'x'\n" + tryHelp, 2},
         {{"--links=1"}, "", "", "asdegree: option '--links' doesn't allow an argument\n" + tryHelp, 2},
+        // Names from a list, each ended by a NUL; a list that names nothing,
+        // or a name that cannot be read: no report.
+        {{"--files0-from=-"}, std::string("@A") + '\0' + "@B", top, "", 0},
+        {{"--files0-from=-"}, std::string("@A") + '\0' + "@B" + '\0', top, "", 0},
+        {{"--files0-from=@L"}, "", top, "", 0},
+        {{"--files0-from=-"}, "", "", "asdegree: standard input: no file name in it, so nothing to read\n", 1},
+        {{"--files0-from=-"}, std::string("@A") + '\0' + "/nonexistent", "", "asdegree: /nonexistent: No such file or directory\n", 1},
+        {{"--files0-from=-"}, std::string("@A") + '\0' + '\0' + "@B", "", "asdegree: standard input:2: invalid zero-length file name\n", 1},
+        {{"--files0-from=-"}, std::string("@A") + '\0' + "-", "",
+         "asdegree: standard input:2: when reading file names from standard input, no file name of '-' allowed\n", 1},
+        {{"--files0-from=/nonexistent"}, "", "", "asdegree: /nonexistent: No such file or directory\n", 1},
+        {{"--files0-from=@L", "@A"}, "", "",
+         "asdegree: extra operand '@A'\nfile operands cannot be combined with --files0-from\n" + tryHelp, 2},
     };
-    expectArguments(ASDEGREE_BIN, cases, {{"@A", a}, {"@B", b}, {"@Z", z}, {"@M", m}});
+    const std::string list = tempPath("list");
+    writeFile(list, a + std::string(1, '\0') + b);
+    expectArguments(ASDEGREE_BIN, cases, {{"@A", a}, {"@B", b}, {"@Z", z}, {"@M", m}, {"@L", list}});
+    removeFile(list);
     const RunResult help = runArgs(ASDEGREE_BIN, {"--help", "--bogus"});
     EXPECT_EQ(help.out.rfind("Usage: asdegree [OPTION]... [FILE]...\n", 0), 0u);
     EXPECT_EQ(help.status, 0);
@@ -184,6 +200,28 @@ TEST(Asdegree, LinksMergeToTheSameReport)
                   runArgs(ASDEGREE_BIN, with({"--links"}), all).out)
             << mode;
     }
+}
+
+// The reduce of many dumps: thousands of link files through one list.
+TEST(Asdegree, ThousandsOfFilesFromAList)
+{
+    const std::string folder = tempPath("many");
+    ASSERT_EQ(runShell("mkdir -p " + folder).status, 0);
+    std::string list, all;
+    for (int i = 0; i != 3000; ++i) {
+        const std::string name = folder + "/links " + std::to_string(i);
+        const std::string lines = std::to_string(i) + " " + std::to_string(i / 3) + "\n" + std::to_string(i % 7) + " 7\n";
+        writeFile(name, lines);
+        list += name + '\0';
+        all += lines;
+    }
+    writeFile(folder + ".list", list);
+    for (const char *top : {"10", "0"}) {
+        const RunResult merged = runArgs(ASDEGREE_BIN, {"--files0-from=" + folder + ".list", "-n", top});
+        EXPECT_EQ(merged.out, runArgs(ASDEGREE_BIN, {"-n", top}, all).out) << top;
+        EXPECT_EQ(merged.status, 0);
+    }
+    EXPECT_EQ(runShell("rm -r " + folder + " " + folder + ".list").status, 0);
 }
 
 // Transit degree: the distinct ASes an AS stands between.

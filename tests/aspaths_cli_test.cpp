@@ -217,6 +217,14 @@ TEST(Aspaths, Arguments)
         {{"--bogus"}, "", "", "aspaths: unrecognized option '--bogus'\n" + tryHelp, 2},
         {{"-n", "3"}, "", "", "aspaths: invalid option -- 'n'\n" + tryHelp, 2},
         {{"--version=2"}, "", "", "aspaths: option '--version' doesn't allow an argument\n" + tryHelp, 2},
+        // Names from a list, each ended by a NUL: a name that cannot be read
+        // is named, the others read; a list that cannot be used, nothing.
+        {{"--files0-from=-"}, std::string("@T") + '\0' + "@Z", "1 2\n1 2\n", "", 0},
+        {{"--files0-from=-"}, std::string("@T") + '\0' + "/nonexistent" + '\0' + "@T", "1 2\n1 2\n", "aspaths: /nonexistent: No such file or directory\n", 1},
+        {{"--files0-from=-"}, "", "", "aspaths: standard input: no file name in it, so nothing to read\n", 1},
+        {{"--files0-from=-"}, std::string("@T") + '\0' + '\0' + "@T", "", "aspaths: standard input:2: invalid zero-length file name\n", 1},
+        {{"--files0-from=/nonexistent"}, "", "", "aspaths: /nonexistent: No such file or directory\n", 1},
+        {{"--files0-from=-", "@T"}, "", "", "aspaths: extra operand '@T'\nfile operands cannot be combined with --files0-from\n" + tryHelp, 2},
     };
     expectArguments(ASPATHS_BIN, cases, {{"@T", t}, {"@Z", z}, {"@M", m}, {"@C", c}});
     const RunResult help = runArgs(ASPATHS_BIN, {"--help"});

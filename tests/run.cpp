@@ -116,7 +116,7 @@ void expectArguments(const char *bin, const std::vector<ArgCase> &cases,
         std::string shown;
         for (const std::string &arg : c.args)
             args.push_back(expandTags(arg, tags)), shown += arg + ' ';
-        const RunResult r = runArgs(bin, args, c.input);
+        const RunResult r = runArgs(bin, args, expandTags(c.input, tags));
         EXPECT_EQ(r.out, c.out) << shown;
         EXPECT_EQ(r.err, expandTags(c.err, tags)) << shown;
         EXPECT_EQ(r.status, c.status) << shown;

@@ -41,8 +41,9 @@ struct ArgCase {
     int status;
 };
 
-// Runs BIN on every row of CASES, TAGS expanded in its arguments and
-// expected messages, and checks the output, messages and status exactly.
+// Runs BIN on every row of CASES, TAGS expanded in its arguments, standard
+// input and expected messages, and checks the output, messages and status
+// exactly.
 void expectArguments(const char *bin, const std::vector<ArgCase> &cases,
                      const std::vector<std::pair<std::string, std::string>> &tags);
 
