@@ -36,6 +36,14 @@ test=(
   "gnuplot-nox gnuplot gnuplot gnuplot"
   "dpkg-dev dpkg dpkg dpkg"
   "groff-base groff groff groff"
+  "iproute2 iproute iproute2 -"
+  "rsync rsync rsync rsync"
+  "openssh-client openssh-clients openssh-client -"
+  "openssh-server openssh-server openssh-server -"
+  "munge munge munge -"
+  "slurm-client slurm slurm -"
+  "slurmctld slurm-slurmctld slurm -"
+  "slurmd slurm-slurmd slurm -"
 )
 ci=(
   "clang clang clang llvm"
@@ -53,13 +61,24 @@ if command -v apt-get > /dev/null && command -v dpkg > /dev/null; then
   missing=()
   for row in "${wanted[@]}"; do
     read -r debian _ <<< "$row"
-    dpkg -s "$debian" > /dev/null 2>&1 || missing+=("$debian")
+    # Installed, not merely removed with its configuration kept.
+    [ "$(dpkg-query -W -f='${Status}' "$debian" 2> /dev/null)" = "install ok installed" ] || missing+=("$debian")
   done
   [ ${#missing[@]} -eq 0 ] && exit 0
   sudo=()
   [ "$(id -u)" = 0 ] || sudo=(sudo)
   echo "installing: ${missing[*]}" >&2
   export DEBIAN_FRONTEND=noninteractive
+  # Packages of servers (sshd, munged, the Slurm daemons) start their
+  # services, on every address, as they install: a policy that refuses
+  # every start holds for the length of the install. The tests start their
+  # own, on 127.0.0.1 alone.
+  policy=/usr/sbin/policy-rc.d
+  if [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\nexit 101\n' | "${sudo[@]}" tee "$policy" > /dev/null
+    "${sudo[@]}" chmod 755 "$policy"
+    trap '"${sudo[@]}" rm -f "$policy"' EXIT
+  fi
   # Wait for another apt (an unattended upgrade) rather than fail at once.
   lock=(-o DPkg::Lock::Timeout=600)
   "${sudo[@]}" apt-get "${lock[@]}" update -qq

@@ -1,59 +1,72 @@
 #!/usr/bin/env bash
-# The README's recipe for many dumps, run through GNU parallel on this
-# machine: each shard's links made on its own (one shard an MRT dump, one
-# gzip'd, one bzip2'd), then one asdegree over all the links, must print
-# byte for byte the report of one asdegree over all the path lines, for the
-# ten best and for every AS. A shard whose aspaths fails must fail the run.
-# Usage: parallel_test.sh BUILD_DIR
+# The README's recipe for many dumps on one machine, run as printed through
+# GNU parallel: dumps of every kind (raw MRT, gzip, bzip2, xz, zstd, text;
+# one named with blanks and quotes, one in a subfolder), whose merged
+# ranking must equal byte for byte the ranking of one asdegree over all
+# their path lines, for the ten best and for every AS, on a first and a
+# second run. One broken dump must fail the run with no ranking printed,
+# and the reduce line alone after it must fail too. Transit degree merges
+# the same way.
+# Usage: parallel_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 bin=$(cd "$1" && pwd)
+src=$(cd "${2:-$(dirname "$0")/..}" && pwd)
 source "$(dirname "$0")/need.sh"
+source "$(dirname "$0")/recipe.sh"
 need parallel parallel
+need xz xz-utils
+need zstd zstd
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 PATH=$bin:$PATH
-"$bin/bench/gen_routes" --records 120000 --seed 3 > "$work/all.txt"
-"$bin/bench/gen_routes" --records 40000 --seed 4 --mrt > "$work/shard 0.mrt"
-cat "$work/all.txt" > "$work/lines.txt"
-aspaths "$work/shard 0.mrt" > "$work/mrt.paths"
-mkdir "$work/dumps"
-cp "$work/shard 0.mrt" "$work/dumps/"
-split -n l/4 -d "$work/all.txt" "$work/dumps/shard-"
-gzip "$work/dumps/shard-01"
-bzip2 "$work/dumps/shard-02"
-mv "$work/dumps/shard-03" "$work/dumps/shard 'odd' name"
+block=$(recipe one-machine)
+[ -n "$block" ] || { echo "no one-machine recipe in the README" >&2; exit 1; }
 
-# The recipe.
-cd "$work/dumps"
-parallel --will-cite -q --halt now,fail=1 -j 2 \
-  bash -c 'set -o pipefail; aspaths "$1" | asdegree --links > "$1.links"' _ {} ::: *
-for top in 10 0; do
-  asdegree -n "$top" *.links > "../merged-$top"
-  { aspaths ../all.txt; cat ../mrt.paths; } | asdegree -n "$top" > "../single-$top"
-  cmp "../merged-$top" "../single-$top"
-  [ -s "../single-$top" ]
+cd "$work"
+mkdir -p dumps/sub
+gen() { "$bin/bench/gen_routes" --records 15000 --seed "$@"; }
+gen 3 > "dumps/shard 'odd' name.txt"
+gen 4 --mrt > dumps/rib.mrt
+gen 5 --mrt | gzip -c > dumps/bview.gz
+gen 6 --mrt | bzip2 -c > dumps/sub/rib.bz2
+gen 7 --mrt | xz -c > dumps/updates.xz
+gen 8 | zstd -q -c > dumps/text.zst
+# The single run: every dump's path lines through one asdegree.
+find dumps -type f -print0 | xargs -0 aspaths > all.paths
+for top in 10 0; do asdegree -n "$top" all.paths > "single-$top"; done
+[ "$(wc -l < single-10)" = 10 ]
+
+for run in first second; do
+  bash -c "$block" > merged
+  cmp merged single-10
+  echo "$run run: the merged ranking equals the single run's"
 done
-echo "sharded equals single: $(wc -l < ../single-0) ASes, links $(cat *.links | wc -c) bytes against paths $({ aspaths ../all.txt; cat ../mrt.paths; } | wc -c) bytes"
+# Every AS, from the same links.
+bash -c "$(tail -n 1 <<< "$block") -n 0" > merged-0
+cmp merged-0 single-0
+echo "every AS: $(wc -l < single-0) ASes, links $(cat links/* | wc -c) bytes against paths $(wc -c < all.paths) bytes"
 
-# Transit degree merges the same way, from its own links.
-dumps=()
-for f in *; do [[ $f == *.links ]] || dumps+=("$f"); done
-parallel --will-cite -q --halt now,fail=1 -j 2 \
-  bash -c 'set -o pipefail; aspaths "$1" | asdegree --transit --links > "$1.transit"' _ {} ::: "${dumps[@]}"
-for top in 10 0; do
-  asdegree --transit -n "$top" *.transit > "../merged-transit-$top"
-  { aspaths ../all.txt; cat ../mrt.paths; } | asdegree --transit -n "$top" > "../single-transit-$top"
-  cmp "../merged-transit-$top" "../single-transit-$top"
-  [ -s "../single-transit-$top" ]
-done
-echo "transit: sharded equals single: $(wc -l < ../single-transit-0) transit ASes"
-rm -- *.transit
+# Transit degree: the same recipe with --transit after both asdegrees.
+transit=$(sed 's/asdegree --links/asdegree --links --transit/; s/asdegree --files0-from=-/asdegree --files0-from=- --transit/' <<< "$block")
+[ "$transit" != "$block" ]
+bash -c "$transit" > merged-transit
+asdegree --transit all.paths > single-transit
+cmp merged-transit single-transit
+[ -s single-transit ]
+echo "transit degree: the merged ranking equals the single run's"
 
-# A shard that cannot be read fails the whole run.
-printf 'garbage' | gzip -c | head -c 15 > broken.gz
-if parallel --will-cite -q --halt now,fail=1 -j 2 \
-  bash -c 'set -o pipefail; aspaths "$1" | asdegree --links > "$1.links"' _ {} ::: broken.gz 2> /dev/null; then
-  echo "a failing shard went unnoticed" >&2
+# A broken dump fails the run: no ranking, and the reduce alone fails too.
+gen 9 --mrt | gzip -c > whole.gz
+head -c 20000 whole.gz > dumps/broken.gz
+if bash -c "$block" > failed 2> failed.err; then
+  echo "a broken dump went unnoticed" >&2
   exit 1
 fi
-echo "a failing shard fails the run"
+[ ! -s failed ] || { echo "a ranking was printed for a failed run" >&2; exit 1; }
+grep -q "broken.gz: gzip data cut short" failed.err
+if bash -c "$(tail -n 1 <<< "$block")" > failed 2> /dev/null; then
+  echo "the reduce alone ranked the links of a failed run" >&2
+  exit 1
+fi
+[ ! -s failed ]
+echo "a broken dump fails the run, and the reduce alone after it"

@@ -8,19 +8,15 @@ set -euo pipefail
 bin=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
 source "$(dirname "$0")/need.sh"
+source "$(dirname "$0")/recipe.sh"
 need bzip2 bzip2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 PATH=$bin:$PATH
 
-# The lines of the first code block after a heading.
-block() {
-  awk -v h="$1" '$0 == h {on = 1; next} on && /^```/ {if (inside) exit; inside = 1; next} inside' "$src/README.md"
-}
-
 cd "$work"
 "$bin/tests/mrt_sample" select | bzip2 -c > rib.20261201.0000.bz2
-mapfile -t lines < <(block "## A topology fit to publish")
+mapfile -t lines < <(recipe topology)
 expected=(
   $'1299: 2\n2914: 1\n3356: 1\n6939: 1\n196615: 1' # IPv4: 64512, 65001 and 23456 cut, the loop dropped
   $'6939: 1\n196615: 1'                              # IPv6: 0 cut

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The README's recipe for many dumps across machines, run as printed: GNU
+# parallel sends each dump over ssh to one of two "hosts", which are two
+# logins to an sshd that this test starts on 127.0.0.1 alone, on a port it
+# picks, with keys it makes (named host1 and host2 in its own ssh
+# configuration). The merged ranking must equal the single run's; nothing
+# sent or made may be left on the hosts; one broken dump must fail the run
+# with no ranking printed. The sshd is stopped by its process id.
+# Usage: ssh_test.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+bin=$(cd "$1" && pwd)
+src=$(cd "$2" && pwd)
+source "$(dirname "$0")/need.sh"
+source "$(dirname "$0")/recipe.sh"
+need parallel parallel
+need rsync rsync
+need ssh openssh-client
+need ssh-keygen openssh-client
+sshd=$(command -v sshd || echo /usr/sbin/sshd)
+[ -x "$sshd" ] || need sshd openssh-server
+work=$(mktemp -d)
+pid=
+stop() {
+  [ -z "$pid" ] || { kill "$pid" 2> /dev/null; wait "$pid" 2> /dev/null || true; }
+  rm -rf "$work"
+}
+trap stop EXIT
+PATH=$bin:$PATH
+
+# The server: loopback only, keys of its own, the programs on its PATH.
+cd "$work"
+ssh-keygen -q -t ed25519 -N '' -f host_key
+ssh-keygen -q -t ed25519 -N '' -f id
+cp id.pub authorized_keys
+chmod 600 authorized_keys
+[ "$(id -u)" != 0 ] || mkdir -p /run/sshd # its privilege separation folder, as root
+port_free() { ! (exec 3<> "/dev/tcp/127.0.0.1/$1") 2> /dev/null; }
+for try in 1 2 3 4 5 6 7 8 9 10; do
+  port=$((20000 + RANDOM % 20000))
+  port_free "$port" || continue
+  cat > sshd_config << CONFIG
+ListenAddress 127.0.0.1
+Port $port
+HostKey $work/host_key
+PidFile $work/sshd.pid
+AuthorizedKeysFile $work/authorized_keys
+PasswordAuthentication no
+KbdInteractiveAuthentication no
+PubkeyAuthentication yes
+PermitRootLogin prohibit-password
+UsePAM no
+StrictModes no
+SetEnv PATH=$bin:/usr/local/bin:/usr/bin:/bin
+CONFIG
+  "$sshd" -D -e -f "$work/sshd_config" 2> sshd.log &
+  pid=$!
+  for wait in $(seq 50); do port_free "$port" || break; sleep 0.1; done
+  kill -0 "$pid" 2> /dev/null && ! port_free "$port" && break
+  wait "$pid" 2> /dev/null || true
+  pid=
+done
+[ -n "$pid" ] || { cat sshd.log >&2; echo "sshd did not start" >&2; exit 1; }
+cat > ssh_config << CONFIG
+Host host1 host2
+  HostName 127.0.0.1
+  Port $port
+  User $(id -un)
+  IdentityFile $work/id
+  IdentitiesOnly yes
+  StrictHostKeyChecking no
+  UserKnownHostsFile /dev/null
+  LogLevel ERROR
+  BatchMode yes
+CONFIG
+export PARALLEL_SSH="ssh -F $work/ssh_config"
+[ "$(ssh -F ssh_config host2 'command -v aspaths')" = "$bin/aspaths" ]
+echo "sshd on 127.0.0.1:$port, pid $pid"
+
+block=$(recipe across-machines)
+[ -n "$block" ] || { echo "no across-machines recipe in the README" >&2; exit 1; }
+mkdir -p dumps/sub
+gen() { "$bin/bench/gen_routes" --records 10000 --seed "$@"; }
+gen 3 > "dumps/shard 'odd' name.txt"
+gen 4 --mrt | gzip -c > dumps/bview.gz
+gen 5 --mrt | bzip2 -c > dumps/sub/rib.bz2
+gen 6 --mrt > dumps/rib.mrt
+find dumps -type f -print0 | xargs -0 aspaths | asdegree > single
+[ "$(wc -l < single)" = 10 ]
+
+# What the hosts hold of parallel's before: the same must be there after.
+remote=$(ssh -F ssh_config host1 'echo $HOME')/.parallel/tmp
+before=$(find "$remote" -mindepth 1 -maxdepth 1 -not -name sshlogin 2> /dev/null | sort)
+bash -c "$block" > merged
+cmp merged single
+echo "across two hosts: the merged ranking equals the single run's"
+after=$(find "$remote" -mindepth 1 -maxdepth 1 -not -name sshlogin 2> /dev/null | sort)
+[ "$before" = "$after" ] || { echo "left on the hosts: $(comm -13 <(echo "$before") <(echo "$after"))" >&2; exit 1; }
+echo "nothing sent or made is left on the hosts"
+
+gen 7 --mrt | gzip -c > whole.gz
+head -c 20000 whole.gz > dumps/broken.gz
+if bash -c "$block" > failed 2> failed.err; then
+  echo "a broken dump went unnoticed" >&2
+  exit 1
+fi
+[ ! -s failed ] || { echo "a ranking was printed for a failed run" >&2; exit 1; }
+grep -q "broken.gz: gzip data cut short" failed.err
+after=$(find "$remote" -mindepth 1 -maxdepth 1 -not -name sshlogin 2> /dev/null | sort)
+[ "$before" = "$after" ] || { echo "left on the hosts by the failed run: $(comm -13 <(echo "$before") <(echo "$after"))" >&2; exit 1; }
+echo "a broken dump fails the run, with no ranking, and leaves nothing on the hosts"
