@@ -1,15 +1,20 @@
 // asdegree: reads AS path lines and prints the ASes with the most distinct
 // neighbours (ten unless asked for another number), "ASN: degree", best
 // first, ties to the smaller ASN; or, with --links, every distinct link.
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "adjacency.h"
+#include "asn.h"
+#include "extract.h"
 #include "input.h"
 #include "io.h"
+#include "mrt.h"
 #include "options.h"
 #include "platform.h"
 #include "ranker.h"
@@ -20,12 +25,16 @@ namespace {
 
 const char usageText[] =
     "Usage: asdegree [OPTION]... [FILE]...\n"
-    "Print the ASes with the most distinct neighbours in the AS path lines of the\n"
-    "FILEs, \"ASN: degree\", best first, ties to the smaller ASN.\n"
+    "Print the ASes with the most distinct neighbours in the FILEs, \"ASN: degree\",\n"
+    "best first, ties to the smaller ASN.\n"
     "\n"
-    "Every two numbers next to each other on a line are neighbours. The FILEs may\n"
-    "be gzip'd or bzip2'd, and are read in order; with no FILE, or when FILE is -,\n"
-    "standard input. A FILE that cannot be read gives no report.\n"
+    "A FILE holds AS path lines, as aspaths writes them: every two numbers next to\n"
+    "each other on a line are neighbours. Or it holds routes, as aspaths reads\n"
+    "them (MRT dumps, or text route records, whose first line begins with a\n"
+    "letter), ranked as 'aspaths FILE | asdegree' ranks them. The FILEs may be\n"
+    "compressed with gzip, bzip2, xz or zstd, and are read in order; with no FILE,\n"
+    "or when FILE is -, standard input. A FILE that cannot be read, or is\n"
+    "damaged, gives no report.\n"
     "\n"
     "  -n, --top=N    print the N best (default 10); 0 prints every AS\n"
     "      --transit  rank by transit degree: the distinct ASes an AS stands\n"
@@ -38,11 +47,15 @@ const char usageText[] =
     "                 A, which asdegree --transit merges the same way\n"
     "      --files0-from=F  read the FILEs named in F, each ended by a NUL byte\n"
     "                 (find -print0); F - is standard input\n"
+    "  -4, -6, --peer-as=ASN[,ASN]..., --not-peer-as=ASN[,ASN]...,\n"
+    "      --since=TIME, --until=TIME, --sanitize\n"
+    "                 choose routes and sanitize paths as aspaths does (see\n"
+    "                 aspaths --help); --sanitize works on path lines too\n"
     "      --help     display this help and exit\n"
     "      --version  output version information and exit\n"
     "\n"
-    "Exit status: 0 if all went well; 1 if an input could not be read, or memory\n"
-    "or writing failed; 2 for a wrong option.\n";
+    "Exit status: 0 if all went well; 1 if an input could not be read, was damaged\n"
+    "or is not route data, or memory or writing failed; 2 for a wrong option.\n";
 
 // The value of -n: a whole number, 0 or more.
 std::size_t topValue(const char *text)
@@ -55,49 +68,136 @@ std::size_t topValue(const char *text)
     return static_cast<std::size_t>(n);
 }
 
-// Reads the path lines of the operand NAME into the table. False, having
+// What asdegree was asked, beyond the operands.
+struct Settings {
+    Selection select;
+    bool transit = false;
+};
+
+// Records the links, or the transit neighbours, of a decoded path.
+void (*takePath)(const std::int64_t *asns, std::size_t n) = recordPath;
+
+// Reads the routes of the MRT dump IN into the table. False, with IN.error
+// set or the damage said, if it cannot be read whole or is damaged.
+bool readDump(Input &in, const Settings &settings)
+{
+    MRTState state;
+    const bool ok = readMRT(in, state, settings.select, RouteOutput{nullptr, takePath});
+    if (!ok)
+        inputFailure(in);
+    return reportMalformed(in, state) && ok;
+}
+
+// Reads the routes of the text route records of IN into the table.
+bool readRecords(Input &in, const Settings &settings)
+{
+    const bool selecting = selects(settings.select);
+    std::vector<std::int64_t> path;
+    const bool ok = forEachLine(
+        in,
+        [&](const char *begin, const char *end) {
+            const std::string_view line(begin, end - begin);
+            bool ipv6;
+            if (selecting && !recordSelected(line, settings.select, ipv6))
+                return;
+            takeRecordPath(line, path);
+            std::size_t n = path.size();
+            if (settings.select.sanitize)
+                n = sanitizedLength(path.data(), n);
+            takePath(path.data(), n);
+        },
+        [] {});
+    if (!ok)
+        inputFailure(in);
+    return ok;
+}
+
+// Reads the path lines of IN into the table.
+bool readLines(Input &in, const Settings &settings, KeptLine &last)
+{
+    bool ok;
+    if (settings.select.sanitize) {
+        // Each line a path: repeats back to back taken once, then sanitized.
+        std::vector<std::int64_t> path;
+        ok = forEachLine(
+            in,
+            [&](const char *p, const char *end) {
+                path.clear();
+                ASN as;
+                while ((p = readASN(p, end, as)) != nullptr)
+                    if (path.empty() || path.back() != as)
+                        path.push_back(as);
+                takePath(path.data(), sanitizedLength(path.data(), path.size()));
+            },
+            [] {});
+    } else if (settings.transit) {
+        ok = forEachLine(in, [&](const char *begin, const char *end) { readTransitLine(begin, end); }, [] {});
+    } else {
+        ok = forEachLine(in, [&](const char *begin, const char *end) { readPathLine(begin, end, last); }, [] {});
+    }
+    if (!ok)
+        inputFailure(in);
+    return ok;
+}
+
+// Reads the operand NAME into the table: an MRT dump, text route records
+// (a first line that begins with a letter) or path lines. False, having
 // said why, if it cannot be read whole.
-bool readOperand(const std::string &name, KeptLine &last, bool transit)
+bool readOperand(const std::string &name, const Settings &settings, KeptLine &last)
 {
     Input in;
     bool ok = openInput(in, name, true);
-    if (ok && in.content == Content::MRT) {
-        in.error = "an MRT dump: asdegree reads AS path lines (aspaths makes them)";
-        ok = false;
-    }
-    if (ok && transit)
-        ok = forEachLine(in, [&](const char *begin, const char *end) { readTransitLine(begin, end); }, [] {});
-    else if (ok)
-        ok = forEachLine(in, [&](const char *begin, const char *end) { readPathLine(begin, end, last); }, [] {});
-    if (!ok)
+    if (!ok) {
         inputFailure(in);
+    } else if (in.content == Content::MRT) {
+        ok = readDump(in, settings);
+    } else {
+        const int first = firstLineByte(in);
+        if (first == -2) {
+            inputFailure(in);
+            ok = false;
+        } else if (std::isalpha(first)) {
+            ok = readRecords(in, settings);
+        } else if (selects(settings.select)) {
+            in.error = "AS path lines: choosing routes by family, peer or time needs routes (an MRT dump or "
+                       "text route records)";
+            inputFailure(in);
+            ok = false;
+        } else {
+            ok = readLines(in, settings, last);
+        }
+    }
     closeInput(in);
     return ok;
 }
 
 int run(int argc, char **argv)
 {
-    static const option longOptions[] = {
+    std::vector<option> longOptions = {
         {"top", required_argument, nullptr, 'n'},
         {"links", no_argument, nullptr, optionLinks},
         {"transit", no_argument, nullptr, optionTransit},
         {"files0-from", required_argument, nullptr, optionFiles0From},
         {"help", no_argument, nullptr, optionHelp},
         {"version", no_argument, nullptr, optionVersion},
-        {nullptr, 0, nullptr, 0},
     };
+    addSelectionOptions(longOptions);
+    longOptions.push_back({nullptr, 0, nullptr, 0});
+    Settings settings;
     std::size_t top = reportSize;
-    bool links = false, transit = false, topGiven = false;
+    bool links = false, topGiven = false;
     const char *files0 = nullptr;
     opterr = 0;
-    for (int c; (c = getopt_long(argc, argv, ":n:", longOptions, nullptr)) != -1;) {
+    for (int c; (c = getopt_long(argc, argv, ":n:46", longOptions.data(), nullptr)) != -1;) {
+        if (selectionOption(c, optarg, settings.select))
+            continue;
         switch (c) {
         case 'n':
             top = topValue(optarg);
             topGiven = true;
             break;
         case optionTransit:
-            transit = true;
+            settings.transit = true;
             break;
         case optionFiles0From:
             files0 = optarg;
@@ -113,13 +213,16 @@ int run(int argc, char **argv)
             badOption(c, argv);
         }
     }
+    const bool transit = settings.transit;
+    if (transit)
+        takePath = recordTransitPath;
     if (links && topGiven)
         usageError("options '--links' and '-n' cannot be given together: --links writes every link");
     adviseHugePages();
     asindex.reserve(1 << 17); // a full table holds some 80,000 ASes
     KeptLine last;
     for (const std::string &name : operandsOf(argc, argv, files0))
-        if (!readOperand(name, last, transit))
+        if (!readOperand(name, settings, last))
             return 1; // a ranking that misses an input is wrong: none
     compactAll();
     std::string out;

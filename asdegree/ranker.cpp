@@ -213,6 +213,20 @@ void appendLinks(std::string &out)
     }
 }
 
+void recordPath(const std::int64_t *asns, std::size_t n)
+{
+    for (std::size_t i = 1; i < n; ++i)
+        recordLink(static_cast<ASN>(asns[i - 1]), static_cast<ASN>(asns[i]));
+}
+
+void recordTransitPath(const std::int64_t *asns, std::size_t n)
+{
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        insertNeighbor(static_cast<ASN>(asns[i]), static_cast<ASN>(asns[i - 1]));
+        insertNeighbor(static_cast<ASN>(asns[i]), static_cast<ASN>(asns[i + 1]));
+    }
+}
+
 void readTransitLine(const char *begin, const char *end)
 {
     // The last two ASNs of the line, a repeat back to back taken once.

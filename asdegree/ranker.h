@@ -4,6 +4,7 @@
 #define RANKER_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,14 @@ void appendReport(std::string &out, std::size_t top = reportSize);
 // with A <= B, sorted by A and then B: path lines that give the same
 // table, so that reports over many inputs can be merged.
 void appendLinks(std::string &out);
+
+// Records every pair of neighbouring ASNs of the path ASNS[0..N), one
+// decoded from a route: no ASN stands twice back to back in it.
+void recordPath(const std::int64_t *asns, std::size_t n);
+
+// Records the transit neighbours of the path ASNS[0..N), as
+// readTransitLine does those of a line.
+void recordTransitPath(const std::int64_t *asns, std::size_t n);
 
 // Records the transit neighbours of the path line [BEGIN, END), read as
 // readPathLine reads it, a repeat back to back taken once: every AS that

@@ -179,3 +179,14 @@ char *writePathLine(char *out, std::string_view line)
     *out++ = '\n';
     return out;
 }
+
+void takeRecordPath(std::string_view line, std::vector<std::int64_t> &path)
+{
+    path.clear();
+    const std::string_view field = getASPATH(line);
+    const char *p = field.data(), *end = p + field.size();
+    ASN as;
+    while ((p = readASN(p, end, as)) != nullptr)
+        if (path.empty() || path.back() != as)
+            path.push_back(as);
+}

@@ -3,7 +3,9 @@
 #define EXTRACT_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "select.h"
 
@@ -33,6 +35,10 @@ bool recordSelected(std::string_view line, const Selection &select, bool &ipv6);
 // number gives an empty line. OUT must have room for pathLineRoom(LINE.size())
 // characters.
 char *writePathLine(char *out, std::string_view line);
+
+// Stores in PATH the ASNs that the path line of the route record LINE holds
+// (see writePathLine): its path for a table, without the text.
+void takeRecordPath(std::string_view line, std::vector<std::int64_t> &path);
 
 // Room for the AS path line of a record of SIZE characters: a number is never
 // longer than its text, nor a blank than the character before a number, and

@@ -132,18 +132,12 @@ bool operandPaths(const std::string &name, const Settings &settings, PathOutput 
     progressStart(progress, in, settings.progress && ok);
     if (ok && in.content == Content::MRT) {
         MRTState state;
-        ok = readMRT(in, state, settings.select, out, &progress);
+        ok = readMRT(in, state, settings.select, RouteOutput{&out}, &progress);
         flushPaths(out);
         progressEnd(progress);
         if (!ok)
             inputFailure(in);
-        if (state.skipped != 0) {
-            std::fprintf(stderr, "%s: %s: skipped %llu malformed MRT record%s, the first at byte %llu\n",
-                         programName, in.name.c_str(), static_cast<unsigned long long>(state.skipped),
-                         state.skipped == 1 ? "" : "s",
-                         static_cast<unsigned long long>(state.firstSkipped));
-            ok = false;
-        }
+        ok = reportMalformed(in, state) && ok;
         if (settings.stats)
             mrtStats(in.name, state);
     } else {

@@ -1,6 +1,7 @@
 #include "mrt.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -109,11 +110,17 @@ bool checkSegments(const Byte *p, std::size_t length, unsigned width, bool &bad,
 // is sanitized from its text.
 constexpr std::size_t keptASNs = 64;
 
+// How putASN takes the ASNs of a path: as a line of text; as a line, the
+// ASNs kept too, for sanitizing; or as the ASNs alone, for a table.
+enum class Take { Text, Kept, ASNs };
+
 // A path line as it is written: the last ASN written, and whether the path
 // has ended; where putASN keeps them, the ASNs written and where each
-// begins, for sanitizing. Default-initialised, so that the arrays cost nothing.
+// begins, for sanitizing; or, taking the ASNs alone, the path they make.
+// Default-initialised, so that the arrays cost nothing.
 struct PathLine {
     char *out;
+    std::vector<std::int64_t> *path;
     std::uint32_t last = 0;
     bool empty = true;
     bool ended = false;
@@ -131,7 +138,7 @@ struct CachedText {
 };
 CachedText textCache[1 << 12];
 
-template <bool keep>
+template <Take take>
 inline void putASN(PathLine &line, std::uint32_t as)
 {
     if (as > 2147483647u) {
@@ -140,9 +147,15 @@ inline void putASN(PathLine &line, std::uint32_t as)
     }
     if (!line.empty && as == line.last)
         return;
+    if (take == Take::ASNs) {
+        line.path->push_back(as);
+        line.last = as;
+        line.empty = false;
+        return;
+    }
     if (!line.empty)
         *line.out++ = ' ';
-    if (keep) {
+    if (take == Take::Kept) {
         if (line.count < keptASNs) {
             line.asns[line.count] = as;
             line.starts[line.count] = line.out;
@@ -162,7 +175,7 @@ inline void putASN(PathLine &line, std::uint32_t as)
 
 // Writes the AS_SEQUENCE segments of [P, P + LENGTH) up to the first segment
 // of another type. The segments have been checked.
-template <bool keep>
+template <Take take>
 void putSegments(PathLine &line, const Byte *p, std::size_t length, unsigned width)
 {
     const Byte *end = p + length;
@@ -174,7 +187,7 @@ void putSegments(PathLine &line, const Byte *p, std::size_t length, unsigned wid
             return;
         }
         for (unsigned i = 0; i != n && !line.ended; ++i, p += width)
-            putASN<keep>(line, width == 4 ? get32(p) : get16(p));
+            putASN<take>(line, width == 4 ? get32(p) : get16(p));
     }
 }
 
@@ -187,15 +200,13 @@ inline std::size_t lineRoom(const Attributes &a)
     return 3 * (a.asPathLength + a.as4PathLength) + 16;
 }
 
-// Writes the path line of a route with attributes A, its AS_PATH of ASNs
-// WIDTH bytes wide, at OUT, and returns its end. Sessions of 2-byte ASNs
-// carry the true path of 4-byte ASes in AS4_PATH: the converter merges the
-// two, and so does this. A segment that runs past its attribute sets
-// DAMAGED, and the line is empty, as the converter prints an error in
-// place of the path. If SANITIZE, the line is sanitized (see
-// sanitizedLength).
-template <bool sanitize, unsigned width>
-[[gnu::always_inline]] inline char *writeRoute(char *out, const Attributes &a, bool &damaged)
+// Puts the ASNs of the path of a route with attributes A, its AS_PATH of
+// ASNs WIDTH bytes wide, into LINE. Sessions of 2-byte ASNs carry the true
+// path of 4-byte ASes in AS4_PATH: the converter merges the two, and so
+// does this. A segment that runs past its attribute sets DAMAGED, and the
+// path is empty, as the converter prints an error in place of the path.
+template <Take take, unsigned width>
+[[gnu::always_inline]] inline void walkRoute(PathLine &line, const Attributes &a, bool &damaged)
 {
     std::uint32_t count = 0, count4 = 0;
     bool bad = false;
@@ -204,8 +215,6 @@ template <bool sanitize, unsigned width>
     const bool merge = width == 2 && a.as4Path != nullptr;
     if (merge && !checkSegments(a.as4Path, a.as4PathLength, 4, bad, count4))
         bad = damaged = true;
-    PathLine line;
-    line.out = out;
     if (bad) {
         // The converter prints an error in place of the path.
     } else if (merge && count >= count4) {
@@ -221,12 +230,23 @@ template <bool sanitize, unsigned width>
                 line.ended = true;
             else if (n != 0)
                 for (std::uint32_t i = 0; i != lead && !line.ended; ++i)
-                    putASN<sanitize>(line, get16(a.asPath + 2 + 2 * (i % n)));
+                    putASN<take>(line, get16(a.asPath + 2 + 2 * (i % n)));
         }
-        putSegments<sanitize>(line, a.as4Path, a.as4PathLength, 4);
+        putSegments<take>(line, a.as4Path, a.as4PathLength, 4);
     } else if (a.asPath != nullptr) {
-        putSegments<sanitize>(line, a.asPath, a.asPathLength, width);
+        putSegments<take>(line, a.asPath, a.asPathLength, width);
     }
+}
+
+// Writes the path line of a route with attributes A, its AS_PATH of ASNs
+// WIDTH bytes wide, at OUT, and returns its end. If SANITIZE, the line is
+// sanitized (see sanitizedLength).
+template <bool sanitize, unsigned width>
+[[gnu::always_inline]] inline char *writeRoute(char *out, const Attributes &a, bool &damaged)
+{
+    PathLine line;
+    line.out = out;
+    walkRoute<sanitize ? Take::Kept : Take::Text, width>(line, a, damaged);
     if (sanitize) {
         if (line.count > keptASNs) {
             line.out = sanitizeLine(out, line.out);
@@ -295,9 +315,25 @@ Prefixes countReached(const Attributes &a, bool addPath, bool unreach, bool &ipv
 struct Record {
     MRTState &state;
     const Selection &select;
-    PathOutput &out;
+    const RouteOutput &to;
     bool damaged = false;
 };
+
+// Hands the path of the routes with attributes A, ASNs WIDTH bytes wide, to
+// R's path taker: its ASNs, sanitized if R's selection says so.
+template <unsigned width>
+void takePath(Record &r, const Attributes &a)
+{
+    static std::vector<std::int64_t> path;
+    path.clear();
+    PathLine line;
+    line.path = &path;
+    walkRoute<Take::ASNs, width>(line, a, r.damaged);
+    std::size_t n = path.size();
+    if (r.select.sanitize)
+        n = sanitizedLength(path.data(), n);
+    r.to.takePath(path.data(), n);
+}
 
 // Writes the path line of the routes with attributes A, IPV4 of them to
 // IPv4 prefixes and IPV6 to IPv6 ones, once for every route selected.
@@ -317,14 +353,17 @@ struct Record {
     const std::uint64_t count = ipv4 + ipv6;
     if (count == 0)
         return;
-    char *begin = roomFor(r.out, lineRoom(a));
+    if (r.to.lines == nullptr)
+        return width == 4 ? takePath<4>(r, a) : takePath<2>(r, a);
+    PathOutput &out = *r.to.lines;
+    char *begin = roomFor(out, lineRoom(a));
     // One writer for each case, so that each is compiled for its own.
     const char *end = width == 4 ? (select.sanitize ? writeRoute<true, 4>(begin, a, r.damaged)
                                                     : writeRoute<false, 4>(begin, a, r.damaged))
                                  : (select.sanitize ? writeRoute<true, 2>(begin, a, r.damaged)
                                                     : writeRoute<false, 2>(begin, a, r.damaged));
     const std::size_t size = end - begin;
-    r.out.used += size;
+    out.used += size;
     if (count == 1)
         return;
     // Every prefix of a message has the same path: the line again and again,
@@ -332,8 +371,8 @@ struct Record {
     static std::string line;
     line.assign(begin, size);
     for (std::uint64_t i = 1; i != count; ++i) {
-        std::memcpy(roomFor(r.out, size), line.data(), size);
-        r.out.used += size;
+        std::memcpy(roomFor(out, size), line.data(), size);
+        out.used += size;
     }
 }
 
@@ -568,7 +607,7 @@ bool carriesRoutes(unsigned type, unsigned subtype)
     }
 }
 
-bool recordPaths(MRTState &state, const Selection &select, const Byte *rec, std::size_t size, PathOutput &out)
+bool recordPaths(MRTState &state, const Selection &select, const Byte *rec, std::size_t size, const RouteOutput &out)
 {
     const unsigned type = get16(rec + 4), subtype = get16(rec + 6);
     const Byte *p = rec + mrtHeader, *end = rec + size;
@@ -620,7 +659,7 @@ std::string cutShortMessage(std::uint64_t at, bool headerCut, std::uint64_t leng
 
 } // namespace
 
-bool readMRT(Input &in, MRTState &state, const Selection &select, PathOutput &out, Progress *progress)
+bool readMRT(Input &in, MRTState &state, const Selection &select, const RouteOutput &out, Progress *progress)
 {
     std::vector<char> buf(readBlock);
     std::size_t begin = 0, end = 0; // the bytes of buf not yet decoded
@@ -638,7 +677,8 @@ bool readMRT(Input &in, MRTState &state, const Selection &select, PathOutput &ou
                 buf.resize(2 * buf.size()); // only ever once full of a record
             }
         }
-        flushPaths(out);
+        if (out.lines != nullptr)
+            flushPaths(*out.lines);
         if (progress != nullptr)
             progressUpdate(*progress, state.routes4 + state.routes6);
         return readInput(in, buf.data() + end, buf.size() - end);
@@ -700,4 +740,14 @@ bool readMRT(Input &in, MRTState &state, const Selection &select, PathOutput &ou
         }
         begin += size;
     }
+}
+
+bool reportMalformed(const Input &in, const MRTState &state)
+{
+    if (state.skipped == 0)
+        return true;
+    std::fprintf(stderr, "%s: %s: skipped %llu malformed MRT record%s, the first at byte %llu\n", programName,
+                 in.name.c_str(), static_cast<unsigned long long>(state.skipped), state.skipped == 1 ? "" : "s",
+                 static_cast<unsigned long long>(state.firstSkipped));
+    return false;
 }

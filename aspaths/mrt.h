@@ -37,6 +37,15 @@ struct MRTState {
     std::uint64_t otherRecords = 0;    // records of kinds that carry no route
 };
 
+// Where the routes of a dump go: their path lines, to LINES; or, if LINES
+// is null, the ASNs of their paths (repeats back to back taken once, the
+// path sanitized if the selection says so) to TAKE_PATH, once for the
+// routes of one message or RIB entry, which share their path.
+struct RouteOutput {
+    PathOutput *lines = nullptr;
+    void (*takePath)(const std::int64_t *asns, std::size_t n) = nullptr;
+};
+
 // The header of an MRT record is this long; its body length follows at 8.
 constexpr std::size_t mrtHeader = 12;
 
@@ -44,20 +53,25 @@ constexpr std::size_t mrtHeader = 12;
 // that RIB entries refer to); others are passed over unread.
 bool carriesRoutes(unsigned type, unsigned subtype);
 
-// Writes to OUT the path lines of the routes in the record [REC, REC +
-// SIZE), header included, that SELECT chooses. Returns false if the record
+// Hands to OUT the routes in the record [REC, REC + SIZE), header
+// included, that SELECT chooses. Returns false if the record
 // contradicts itself (a length that runs past what holds it, a prefix longer
 // than its address, a peer the peer table lacks, bytes left over): the
 // routes read before the damage are written all the same, as the converter
 // writes them, and nothing after it is guessed at.
 bool recordPaths(MRTState &state, const Selection &select, const unsigned char *rec, std::size_t size,
-                 PathOutput &out);
+                 const RouteOutput &out);
 
-// Reads the MRT records of IN to its end and writes the path lines of the
-// routes SELECT chooses to OUT, flushing OUT before every read. Malformed
+// Reads the MRT records of IN to its end and hands the routes SELECT
+// chooses to OUT, flushing its lines before every read. Malformed
 // records are counted in STATE. Returns false, with IN.error set, if reading
 // fails or the input ends inside a record.
 // PROGRESS, if not null, is shown before every read.
-bool readMRT(Input &in, MRTState &state, const Selection &select, PathOutput &out, Progress *progress = nullptr);
+bool readMRT(Input &in, MRTState &state, const Selection &select, const RouteOutput &out,
+             Progress *progress = nullptr);
+
+// Says on standard error how many records of IN were malformed, if any, and
+// where the first was. False if any was.
+bool reportMalformed(const Input &in, const MRTState &state);
 
 #endif

@@ -466,6 +466,21 @@ ssize_t readInput(Input &in, char *buf, std::size_t n)
     return readSource(in, in.decoders.size(), buf, n);
 }
 
+int firstLineByte(Input &in)
+{
+    for (;;) {
+        for (std::size_t i = in.headUsed; i < in.head.size(); ++i)
+            if (in.head[i] != '\n' && in.head[i] != '\r')
+                return static_cast<unsigned char>(in.head[i]);
+        const std::size_t had = in.head.size();
+        in.head.resize(had + readBlock);
+        const ssize_t r = readSource(in, in.decoders.size(), in.head.data() + had, readBlock);
+        in.head.resize(had + (r > 0 ? r : 0));
+        if (r <= 0)
+            return r < 0 ? -2 : -1;
+    }
+}
+
 void closeInput(Input &in)
 {
     for (Decoder *d : in.decoders) {

@@ -53,6 +53,11 @@ bool openInput(Input &in, const std::string &operand, bool allowMRT);
 // bytes, they are all the call could have without waiting again.
 ssize_t readInput(Input &in, char *buf, std::size_t n);
 
+// The first byte of the first line of IN's content that is not empty,
+// reading ahead (and keeping what it reads for readInput) as far as it
+// must: -1 if there is none, -2 if reading failed (IN.error says why).
+int firstLineByte(Input &in);
+
 // Frees the decompression stages of IN and closes its file, if it opened one.
 void closeInput(Input &in);
 

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "mrt_sample.h"
 #include "run.h"
+#include "select_sample.h"
 
 namespace {
 
@@ -117,7 +119,7 @@ TEST(Asdegree, Arguments)
         // A file that cannot be read: no report at all.
         {{"@A", "/nonexistent", "@B"}, "", "", "asdegree: /nonexistent: No such file or directory\n", 1},
         {{"@A", "/"}, "", "", "asdegree: /: Is a directory\n", 1},
-        {{"@M"}, "", "", "asdegree: @M: an MRT dump: asdegree reads AS path lines (aspaths makes them)\n", 1},
+        {{"@M"}, "", "", "", 0}, // an MRT dump of a state change alone: no route, no line
         {{"--version"}, "", "asdegree (aspaths) " ASPATHS_VERSION "\n", "", 0},
         {{"-n", "-1"}, "", "", "asdegree: invalid number of ASes: '-1'\n" + tryHelp, 2},
         {{"-n", "1x"}, "", "", "asdegree: invalid number of ASes: '1x'\n" + tryHelp, 2},
@@ -222,6 +224,60 @@ TEST(Asdegree, ThousandsOfFilesFromAList)
         EXPECT_EQ(merged.status, 0);
     }
     EXPECT_EQ(runShell("rm -r " + folder + " " + folder + ".list").status, 0);
+}
+
+// Dumps and text route records, read directly: the report of aspaths |
+// asdegree, whatever the options; damaged input gets no report.
+TEST(Asdegree, ReadsRoutesAsThePipeDoes)
+{
+    std::vector<std::string> files;
+    for (const char *kind : {"rib", "tabledump", "updates", "old"}) {
+        files.push_back(tempPath(kind));
+        writeFile(files.back(), mrtSample(kind));
+    }
+    files.push_back(tempPath("select"));
+    writeFile(files.back(), selection::dump());
+    files.push_back(tempPath("text"));
+    writeFile(files.back(), selection::text() + "TABLE_DUMP2_AP|1|B|10.0.15.1|65015|10.0.10.0/24|36|65015 65014|IGP\n");
+    files.push_back(tempPath("all.gz"));
+    ASSERT_EQ(runShell("cat " + files[0] + " " + files[2] + " | gzip -c > " + files.back()).status, 0);
+    const std::vector<std::vector<std::string>> choices = {
+        {}, {"-4"}, {"-6", "--sanitize"}, {"--sanitize"}, {"--peer-as=3356"}, {"--since=2000"}};
+    const std::vector<std::vector<std::string>> modes = {{}, {"-n", "0"}, {"--links"}, {"--transit", "-n", "0"}};
+    for (const std::string &file : files)
+        for (const auto &choice : choices)
+            for (const auto &mode : modes) {
+                std::string options, report;
+                for (const std::string &o : choice)
+                    options += " " + o;
+                for (const std::string &m : mode)
+                    report += " " + m;
+                const RunResult pipe = runShell(ASPATHS_BIN + options + " " + file + " | " ASDEGREE_BIN + report);
+                std::vector<std::string> args = choice;
+                args.insert(args.end(), mode.begin(), mode.end());
+                args.push_back(file);
+                const RunResult direct = runArgs(ASDEGREE_BIN, args);
+                EXPECT_EQ(direct.out, pipe.out) << file << options << report;
+                EXPECT_EQ(direct.status, 0) << file << options << report;
+            }
+    // Damaged: the message aspaths gives, and no report.
+    const std::string damaged = tempPath("damaged");
+    writeFile(damaged, mrtSample("updates").substr(0, 300));
+    const RunResult cut = runArgs(ASDEGREE_BIN, {damaged});
+    EXPECT_EQ(cut.out, "");
+    EXPECT_EQ(cut.err.rfind("asdegree: " + damaged + ": cut short: the input ends inside the MRT record at byte ", 0), 0u)
+        << cut.err;
+    EXPECT_EQ(cut.status, 1);
+    // Path lines: a choice of routes needs routes; sanitizing works on them.
+    const RunResult lines = runArgs(ASDEGREE_BIN, {"-4"}, "1 2 3\n");
+    EXPECT_EQ(lines.out, "");
+    EXPECT_EQ(lines.err, "asdegree: standard input: AS path lines: choosing routes by family, peer or time needs "
+                         "routes (an MRT dump or text route records)\n");
+    EXPECT_EQ(lines.status, 1);
+    EXPECT_EQ(runArgs(ASDEGREE_BIN, {"--sanitize"}, "1 2 1\n3 3 4 64512 5\n").out, "3: 1\n4: 1\n");
+    for (const std::string &file : files)
+        removeFile(file);
+    removeFile(damaged);
 }
 
 // Transit degree: the distinct ASes an AS stands between.

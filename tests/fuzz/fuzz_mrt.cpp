@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::uint8_t *record = static_cast<std::uint8_t *>(std::malloc(mrtHeader + length));
         std::memcpy(record, data + at, mrtHeader + length);
         const std::size_t before = out.used;
-        recordPaths(state, select, record, mrtHeader + length, out);
+        recordPaths(state, select, record, mrtHeader + length, RouteOutput{&out});
         std::free(record);
         if (out.used >= before)
             checkLines(out.buf.data() + before, out.buf.data() + out.used);
