@@ -51,6 +51,8 @@ const char usageText[] =
     "      --since=TIME, --until=TIME, --sanitize\n"
     "                 choose routes and sanitize paths as aspaths does (see\n"
     "                 aspaths --help); --sanitize works on path lines too\n"
+    "  -j, --threads=N  use N threads (default, and 0: every core this process\n"
+    "                 may use); the output is the same for every N\n"
     "      --help     display this help and exit\n"
     "      --version  output version information and exit\n"
     "\n"
@@ -178,6 +180,7 @@ int run(int argc, char **argv)
         {"links", no_argument, nullptr, optionLinks},
         {"transit", no_argument, nullptr, optionTransit},
         {"files0-from", required_argument, nullptr, optionFiles0From},
+        {"threads", required_argument, nullptr, 'j'},
         {"help", no_argument, nullptr, optionHelp},
         {"version", no_argument, nullptr, optionVersion},
     };
@@ -187,8 +190,9 @@ int run(int argc, char **argv)
     std::size_t top = reportSize;
     bool links = false, topGiven = false;
     const char *files0 = nullptr;
+    unsigned threads = 0;
     opterr = 0;
-    for (int c; (c = getopt_long(argc, argv, ":n:46", longOptions.data(), nullptr)) != -1;) {
+    for (int c; (c = getopt_long(argc, argv, ":n:46j:", longOptions.data(), nullptr)) != -1;) {
         if (selectionOption(c, optarg, settings.select))
             continue;
         switch (c) {
@@ -202,6 +206,9 @@ int run(int argc, char **argv)
         case optionFiles0From:
             files0 = optarg;
             break;
+        case 'j':
+            threads = threadsValue(optarg);
+            break;
         case optionLinks:
             links = true;
             break;
@@ -213,6 +220,7 @@ int run(int argc, char **argv)
             badOption(c, argv);
         }
     }
+    setInputThreads(threads != 0 ? threads : usableCores());
     const bool transit = settings.transit;
     if (transit)
         takePath = recordTransitPath;

@@ -52,6 +52,11 @@ const char usageText[] =
     "Files:\n"
     "      --files0-from=F  read the FILEs named in F, each ended by a NUL byte\n"
     "                       (find -print0); F - is standard input\n"
+    "Threads:\n"
+    "  -j, --threads=N      use N threads (default, and 0: every core this process\n"
+    "                       may use); with more than one, compressed input is\n"
+    "                       decompressed on a thread of its own. The output is\n"
+    "                       the same for every N\n"
     "Messages:\n"
     "      --stats          after each FILE, one line on standard error of what\n"
     "                       it held and what was written\n"
@@ -165,6 +170,7 @@ int run(int argc, char **argv)
     std::vector<option> longOptions = {
         {"stats", no_argument, nullptr, optionStats},
         {"files0-from", required_argument, nullptr, optionFiles0From},
+        {"threads", required_argument, nullptr, 'j'},
         {"quiet", no_argument, nullptr, 'q'},
         {"help", no_argument, nullptr, optionHelp},
         {"version", no_argument, nullptr, optionVersion},
@@ -173,9 +179,10 @@ int run(int argc, char **argv)
     longOptions.push_back({nullptr, 0, nullptr, 0});
     Settings settings;
     bool quiet = false;
+    unsigned threads = 0;
     const char *files0 = nullptr;
     opterr = 0;
-    for (int c; (c = getopt_long(argc, argv, ":46q", longOptions.data(), nullptr)) != -1;) {
+    for (int c; (c = getopt_long(argc, argv, ":46qj:", longOptions.data(), nullptr)) != -1;) {
         if (selectionOption(c, optarg, settings.select))
             continue;
         switch (c) {
@@ -188,6 +195,9 @@ int run(int argc, char **argv)
         case optionFiles0From:
             files0 = optarg;
             break;
+        case 'j':
+            threads = threadsValue(optarg);
+            break;
         case optionHelp:
             printAndExit(usageText);
         case optionVersion:
@@ -197,6 +207,7 @@ int run(int argc, char **argv)
         }
     }
     settings.progress = !quiet && stderrIsTerminal();
+    setInputThreads(threads != 0 ? threads : usableCores());
     const std::vector<std::string> operands = operandsOf(argc, argv, files0);
     PathOutput out;
     bool ok = true;

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <new>
+#include <thread>
 #include <cerrno>
 #include <cstring>
 
@@ -258,7 +263,7 @@ ssize_t readSource(Input &in, std::size_t depth, char *buf, std::size_t n)
     for (;;) {
         const ssize_t r = read(in.fd, buf, n);
         if (r >= 0) {
-            in.rawBytes += static_cast<std::uint64_t>(r);
+            in.rawBytes.fetch_add(static_cast<std::uint64_t>(r), std::memory_order_relaxed);
             return r;
         }
         if (errno != EINTR)
@@ -450,6 +455,102 @@ bool openInput(Input &in, const std::string &operand, bool allowMRT)
     return true;
 }
 
+struct Pump {
+    std::thread thread;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<std::vector<char>> full; // content decompressed, in order
+    std::vector<std::vector<char>> spare; // buffers read out, for reuse
+    bool done = false;   // the thread has stopped: at the end, or (failed) not
+    bool failed = false; // reading failed; the input's error says why
+    bool stop = false;   // the reader has closed the input
+    std::vector<char> current; // the buffer being read out, from USED on
+    std::size_t used = 0;
+};
+
+namespace {
+
+// The threads the input layer may use.
+unsigned inputThreads = 1;
+
+// Buffers decompressed ahead of the reader, at the most: memory stays at a
+// few times readBlock whatever the input.
+constexpr std::size_t pumpAhead = 4;
+
+// The decompressing thread of IN: fills buffers, in order, until the
+// content ends or reading fails, or the reader closes IN.
+void pump(Input &in, Pump &p)
+{
+    for (;;) {
+        std::vector<char> buf;
+        {
+            std::unique_lock<std::mutex> hold(p.lock);
+            p.changed.wait(hold, [&] { return p.stop || p.full.size() < pumpAhead; });
+            if (p.stop)
+                return;
+            if (!p.spare.empty()) {
+                buf = std::move(p.spare.back());
+                p.spare.pop_back();
+            }
+        }
+        ssize_t r;
+        try {
+            buf.resize(readBlock);
+            r = readSource(in, in.decoders.size(), buf.data(), buf.size());
+        } catch (const std::bad_alloc &) {
+            in.error = "out of memory";
+            r = -1;
+        }
+        std::lock_guard<std::mutex> hold(p.lock);
+        if (r > 0) {
+            buf.resize(static_cast<std::size_t>(r));
+            p.full.push_back(std::move(buf));
+        } else {
+            p.done = true;
+            p.failed = r < 0;
+        }
+        p.changed.notify_all();
+        if (r <= 0)
+            return;
+    }
+}
+
+// Reads up to N bytes of IN's content after its head into BUF: from the
+// decompressing thread where there is one (started here, for compressed
+// input, if threads may be used), else directly.
+ssize_t pull(Input &in, char *buf, std::size_t n)
+{
+    if (in.pump == nullptr) {
+        if (inputThreads < 2 || in.decoders.empty())
+            return readSource(in, in.decoders.size(), buf, n);
+        in.pump = new Pump;
+        in.pump->thread = std::thread(pump, std::ref(in), std::ref(*in.pump));
+    }
+    Pump &p = *in.pump;
+    if (p.used == p.current.size()) {
+        std::unique_lock<std::mutex> hold(p.lock);
+        p.changed.wait(hold, [&] { return !p.full.empty() || p.done; });
+        if (p.full.empty())
+            return p.failed ? -1 : 0; // every buffer before the failure read out
+        p.spare.push_back(std::move(p.current));
+        p.current = std::move(p.full.front());
+        p.full.pop_front();
+        p.used = 0;
+        p.changed.notify_all();
+    }
+    const std::size_t k = std::min(n, p.current.size() - p.used);
+    std::memcpy(buf, p.current.data() + p.used, k);
+    p.used += k;
+    return static_cast<ssize_t>(k);
+}
+
+} // namespace
+
+void setInputThreads(unsigned n)
+{
+    inputThreads = std::max(1u, n);
+}
+
 ssize_t readInput(Input &in, char *buf, std::size_t n)
 {
     if (in.headUsed != in.head.size()) {
@@ -463,7 +564,7 @@ ssize_t readInput(Input &in, char *buf, std::size_t n)
         }
         return static_cast<ssize_t>(k);
     }
-    return readSource(in, in.decoders.size(), buf, n);
+    return pull(in, buf, n);
 }
 
 int firstLineByte(Input &in)
@@ -474,7 +575,7 @@ int firstLineByte(Input &in)
                 return static_cast<unsigned char>(in.head[i]);
         const std::size_t had = in.head.size();
         in.head.resize(had + readBlock);
-        const ssize_t r = readSource(in, in.decoders.size(), in.head.data() + had, readBlock);
+        const ssize_t r = pull(in, in.head.data() + had, readBlock);
         in.head.resize(had + (r > 0 ? r : 0));
         if (r <= 0)
             return r < 0 ? -2 : -1;
@@ -483,6 +584,16 @@ int firstLineByte(Input &in)
 
 void closeInput(Input &in)
 {
+    if (in.pump != nullptr) {
+        {
+            std::lock_guard<std::mutex> hold(in.pump->lock);
+            in.pump->stop = true;
+            in.pump->changed.notify_all();
+        }
+        in.pump->thread.join();
+        delete in.pump;
+        in.pump = nullptr;
+    }
     for (Decoder *d : in.decoders) {
         freeDecoder(*d);
         delete d;

@@ -10,6 +10,7 @@
 #ifndef INPUT_H
 #define INPUT_H
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,6 +28,15 @@ enum class Content { Text, MRT };
 // One stage of decompression; its state is private to the input layer.
 struct Decoder;
 
+// The thread that decompresses ahead of the reader, and the buffers it
+// hands over; private to the input layer.
+struct Pump;
+
+// How many threads the input layer may use: with more than one, compressed
+// input is decompressed on a thread of its own, ahead of whoever reads it.
+// Set once, before the first input is opened; 1 unless set.
+void setInputThreads(unsigned n);
+
 struct Input {
     std::string name;  // as messages name it: the operand, or "standard input"
     int fd = -1;       // the file, or standard input
@@ -38,7 +48,8 @@ struct Input {
     std::vector<Decoder *> decoders;
     Content content = Content::Text;
     std::string error; // what went wrong, once a call has failed
-    std::uint64_t rawBytes = 0; // bytes read from the file itself, compressed or not
+    std::atomic<std::uint64_t> rawBytes{0}; // bytes read from the file itself, compressed or not
+    Pump *pump = nullptr;       // the decompressing thread, once started
 };
 
 // Opens OPERAND ("-" for standard input) and recognises its form; MRT is

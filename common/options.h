@@ -3,6 +3,7 @@
 #ifndef OPTIONS_H
 #define OPTIONS_H
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include "io.h"
+#include "platform.h"
 #include "select.h"
 
 #ifndef ASPATHS_VERSION
@@ -126,6 +128,18 @@ inline bool selectionOption(int c, const char *arg, Selection &select)
     default:
         return false;
     }
+}
+
+// The value of -j, --threads: a whole number, 0 or more; 0 is every core
+// the process may use.
+inline unsigned threadsValue(const char *text)
+{
+    char *end = nullptr;
+    errno = 0;
+    const unsigned long n = std::strtoul(text, &end, 10);
+    if (*text < '0' || *text > '9' || *end != '\0' || errno == ERANGE || n > 1024)
+        usageError(std::string("invalid number of threads: '") + text + "' (0 to 1024; 0 for every core)");
+    return static_cast<unsigned>(n);
 }
 
 // Runs RUN(ARGC, ARGV) and returns its status; memory that runs out ends

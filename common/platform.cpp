@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <random>
+#include <thread>
 
 #if !defined(ASPATHS_PORTABLE) && defined(__linux__) && defined(__GLIBC__)
 #if __GLIBC_PREREQ(2, 33)
@@ -12,6 +13,8 @@
 #ifdef HAVE_GLIBC_233
 #include <climits>
 #include <cstdlib>
+
+#include <sched.h>
 
 #include <malloc.h>
 #include <sys/mman.h>
@@ -62,4 +65,15 @@ std::uint64_t randomKey()
     k ^= static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     k ^= reinterpret_cast<std::uintptr_t>(&k) * 0x9E3779B97F4A7C15ull;
     return k;
+}
+
+unsigned usableCores()
+{
+#ifdef HAVE_GLIBC_233
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    const unsigned n = std::thread::hardware_concurrency();
+    return n != 0 ? n : 1;
 }

@@ -17,4 +17,8 @@ void adviseHugePages();
 // the clock and the address space.
 std::uint64_t randomKey();
 
+// The cores this process may run on: its CPU affinity where the system
+// tells it, else what std::thread reports, and 1 at the least.
+unsigned usableCores();
+
 #endif

@@ -42,7 +42,7 @@ void progressUpdate(Progress &p, std::uint64_t routes)
     if (elapsed < 1 || std::chrono::duration<double>(now - p.last).count() < 0.2)
         return;
     p.last = now;
-    const std::uint64_t done = p.in->rawBytes;
+    const std::uint64_t done = p.in->rawBytes.load(std::memory_order_relaxed);
     char line[256];
     int n;
     if (p.size != 0)

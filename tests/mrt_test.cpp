@@ -2,6 +2,7 @@
 // compressed, and what damaged input gives: every sound route first, then
 // one line naming the input and the byte, and status 1.
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,38 @@ TEST(Mrt, RecordsWithoutRoutesArePassedOverQuietly)
     EXPECT_EQ(r.out, "1 2\n1 2\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
+}
+
+// Threads change nothing: the output, the messages and the status are the
+// same for every -j, for every compression, sound or damaged.
+TEST(Mrt, SameForEveryThreadCount)
+{
+    const std::string dump = tempPath("threads");
+    std::string big;
+    for (int i = 0; i != 200; ++i)
+        big += mrtSample("updates") + mrtSample("old");
+    writeFile(dump, big);
+    std::vector<std::string> files;
+    for (auto [form, suffix] : {std::pair{"gzip -c", ".gz"}, {"bzip2 -c", ".bz2"}, {"xz -c -0", ".xz"}, {"zstd -q -c", ".zst"}}) {
+        files.push_back(dump + suffix);
+        ASSERT_EQ(runShell(std::string(form) + " < " + dump + " > " + files.back()).status, 0);
+    }
+    files.push_back(dump + ".cut");
+    ASSERT_EQ(runShell("gzip -c < " + dump + " | head -c 20000 > " + files.back()).status, 0);
+    for (const std::string &file : files)
+        for (const char *bin : {ASPATHS_BIN, ASDEGREE_BIN}) {
+            const RunResult one = runArgs(bin, {"-j", "1", file});
+            EXPECT_NE(one.out, "") << file;
+            for (const char *n : {"2", "3", "8", "0"}) {
+                const RunResult many = runArgs(bin, {"-j", n, file});
+                EXPECT_EQ(many.out, one.out) << bin << " -j " << n << " " << file;
+                EXPECT_EQ(many.err, one.err) << bin << " -j " << n << " " << file;
+                EXPECT_EQ(many.status, one.status) << bin << " -j " << n << " " << file;
+            }
+        }
+    for (const std::string &file : files)
+        removeFile(file);
+    removeFile(dump);
 }
 
 TEST(Mrt, CorruptCompressedData)
