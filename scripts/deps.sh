@@ -31,6 +31,7 @@ test=(
   "bzip2 bzip2 bzip2 bzip2"
   "xz-utils xz xz xz"
   "zstd zstd zstd zstd"
+  "lbzip2 lbzip2 lbzip2 -"
   "bgpdump bgpdump - -"
   "parallel parallel parallel parallel"
   "gnuplot-nox gnuplot gnuplot gnuplot"

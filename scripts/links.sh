@@ -4,14 +4,15 @@
 #   links.sh map LIST LINKS [ASDEGREE_OPTION]...
 #     The dump named by entry $SLURM_ARRAY_TASK_ID (from 1) of LIST, whose
 #     names each end with a NUL byte (find -print0), reduced to its links
-#     in LINKS/N.links. The file appears only once aspaths and asdegree
-#     have both succeeded: a failed task leaves no links behind.
+#     in LINKS/N.links by asdegree on one thread (the task's core). The
+#     file appears only once asdegree has succeeded: a failed task leaves
+#     no links behind.
 #   links.sh reduce LIST LINKS [ASDEGREE_OPTION]...
 #     The ranking over the links of every dump of LIST. It fails, with no
 #     ranking, if the links of any dump are missing.
 #
-# Give the same ASDEGREE_OPTIONs to both (--transit for transit degree);
-# -n goes to the reduce alone.
+# Give --transit to both for transit degree; route selection options (-4,
+# --sanitize...) to the map; -n to the reduce alone.
 set -euo pipefail
 [ $# -ge 3 ] || { echo "usage: links.sh map|reduce LIST LINKS [ASDEGREE_OPTION]..." >&2; exit 2; }
 step=$1 list=$2 links=$3
@@ -22,7 +23,7 @@ case "$step" in
     mapfile -d '' -t names < "$list"
     [ "$n" -ge 1 ] && [ "$n" -le "${#names[@]}" ] ||
       { echo "links.sh: task $n, but $list names ${#names[@]} dumps" >&2; exit 1; }
-    aspaths "${names[n - 1]}" | asdegree --links "$@" > "$links/$n.links.part"
+    asdegree -j 1 --links "$@" "${names[n - 1]}" > "$links/$n.links.part"
     mv "$links/$n.links.part" "$links/$n.links"
     ;;
   reduce)

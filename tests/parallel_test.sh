@@ -47,7 +47,7 @@ cmp merged-0 single-0
 echo "every AS: $(wc -l < single-0) ASes, links $(cat links/* | wc -c) bytes against paths $(wc -c < all.paths) bytes"
 
 # Transit degree: the same recipe with --transit after both asdegrees.
-transit=$(sed 's/asdegree --links/asdegree --links --transit/; s/asdegree --files0-from=-/asdegree --files0-from=- --transit/' <<< "$block")
+transit=$(sed 's/asdegree -j 1 --links/asdegree -j 1 --links --transit/; s/asdegree --files0-from=-/asdegree --files0-from=- --transit/' <<< "$block")
 [ "$transit" != "$block" ]
 bash -c "$transit" > merged-transit
 asdegree --transit all.paths > single-transit

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The README's recipe for a topology fit to publish, run as printed: its
-# code block is taken from the README itself and run line by line in a
-# folder where the dump it names is the selection sample, bzip2'd; each
-# line must succeed and print the ranking that sample gives.
+# The README's first recipes, run as printed: each code block is taken from
+# the README itself and run line by line in a folder where the dumps it
+# names are samples of the tests. The first block's lines must agree with
+# each other; the topology recipe must print the rankings its sample gives.
 # Usage: readme_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 bin=$(cd "$1" && pwd)
@@ -10,11 +10,31 @@ src=$(cd "$2" && pwd)
 source "$(dirname "$0")/need.sh"
 source "$(dirname "$0")/recipe.sh"
 need bzip2 bzip2
+need lbzip2 lbzip2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 PATH=$bin:$PATH
 
 cd "$work"
+# From a dump to the top ten: a RIB, a day's updates, a bzip2'd RIB.
+"$bin/bench/gen_routes" --records 20000 --seed 11 --mrt | gzip -c > bview.20261201.0000.gz
+"$bin/bench/gen_routes" --records 20000 --seed 12 --mrt | bzip2 -c > rib.20261201.0000.bz2
+for t in 0000 0005 0010; do "$bin/tests/mrt_sample" updates | gzip -c > "updates.20261201.$t.gz"; done
+mapfile -t lines < <(recipe first)
+[ "${#lines[@]}" = 4 ] || { echo "the first recipe shows ${#lines[@]} lines, not 4" >&2; exit 1; }
+outs=()
+for line in "${lines[@]}"; do
+  outs+=("$(bash -o pipefail -c "$line")")
+  [ -n "${outs[-1]}" ] || { echo "no ranking from: $line" >&2; exit 1; }
+  echo "ran: $line"
+done
+[ "${outs[0]}" = "${outs[1]}" ] || { echo "asdegree on a dump and aspaths | asdegree differ" >&2; exit 1; }
+[ "$(wc -l <<< "${outs[0]}")" = 10 ]
+[ "${outs[2]}" = "$(aspaths updates.20261201.*.gz | asdegree -n 20)" ]
+[ "${outs[3]}" = "$(asdegree rib.20261201.0000.bz2)" ]
+echo "the first recipe runs as printed"
+
+# A topology fit to publish, on the selection sample.
 "$bin/tests/mrt_sample" select | bzip2 -c > rib.20261201.0000.bz2
 mapfile -t lines < <(recipe topology)
 expected=(
