@@ -15,6 +15,8 @@
 
 #include <bzlib.h>
 #include <lzma.h>
+
+#include "bzip2.h"
 #include <zstd.h>
 #ifdef ASPATHS_ISAL
 #include <isa-l/igzip_lib.h>
@@ -25,6 +27,9 @@
 namespace {
 
 enum class Compression { None, Gzip, Bzip2, Xz, Zstd };
+
+// The threads the input layer may use.
+unsigned inputThreads = 1;
 
 const char *compressionName(Compression c)
 {
@@ -69,6 +74,12 @@ struct Decoder {
     bz_stream bz;
     lzma_stream xz = LZMA_STREAM_INIT;
     ZSTD_DStream *zstd = nullptr;
+    // For bzip2 read on every core: the compressed bytes read so far, kept
+    // from the first on, and the content made from them, so that the
+    // blocks can be decoded again from the start once threads take over.
+    bool keeping = false;
+    std::vector<unsigned char> kept;
+    std::uint64_t produced = 0;
 };
 
 namespace {
@@ -154,6 +165,8 @@ bool refill(Input &in, std::size_t index, Decoder &d)
     d.end = static_cast<std::size_t>(r);
     if (r == 0)
         d.sourceDone = true;
+    if (d.keeping)
+        d.kept.insert(d.kept.end(), d.in.begin(), d.in.begin() + d.end);
     return true;
 }
 
@@ -246,6 +259,7 @@ ssize_t decode(Input &in, std::size_t index, char *buf, std::size_t n)
         if (!inflateSome(d, buf, n, produced))
             return fail(in, std::string("corrupt ") + what + " data at byte " +
                                 std::to_string(d.offset + d.pos));
+        d.produced += produced;
         if (produced != 0)
             return static_cast<ssize_t>(produced);
         if (!d.memberDone && d.pos == d.end && d.sourceDone)
@@ -436,6 +450,12 @@ bool openInput(Input &in, const std::string &operand, bool allowMRT)
         d->in.resize(std::max(readBlock, ahead.size()));
         std::memcpy(d->in.data(), ahead.data(), ahead.size());
         d->end = ahead.size();
+        // bzip2 straight from the file is decoded on every core once the
+        // content is known: keep what the first blocks are made of.
+        if (c == Compression::Bzip2 && in.decoders.size() == 1 && inputThreads >= 2) {
+            d->keeping = true;
+            d->kept.assign(ahead.begin(), ahead.end());
+        }
         ahead.clear();
         if (!startMember(*d)) {
             in.error = "out of memory";
@@ -470,17 +490,62 @@ struct Pump {
 
 namespace {
 
-// The threads the input layer may use.
-unsigned inputThreads = 1;
-
 // Buffers decompressed ahead of the reader, at the most: memory stays at a
 // few times readBlock whatever the input.
 constexpr std::size_t pumpAhead = 4;
+
+// Hands CONTENT to the reader of P, once there is room; false if the
+// reader has closed the input.
+bool handOver(Pump &p, std::vector<char> &&content)
+{
+    std::unique_lock<std::mutex> hold(p.lock);
+    p.changed.wait(hold, [&] { return p.stop || p.full.size() < pumpAhead; });
+    if (p.stop)
+        return false;
+    p.full.push_back(std::move(content));
+    p.changed.notify_all();
+    return true;
+}
+
+// The decompressing thread of IN for bzip2 straight from the file: its
+// blocks on every core, from the first (the content the reader has had is
+// made again, and left out).
+void pumpBzip2(Input &in, Pump &p)
+{
+    Decoder &d = *in.decoders[0];
+    std::size_t keptUsed = 0;
+    const CompressedSource source = [&](unsigned char *buf, std::size_t n) -> ssize_t {
+        if (keptUsed != d.kept.size()) {
+            const std::size_t k = std::min(n, d.kept.size() - keptUsed);
+            std::memcpy(buf, d.kept.data() + keptUsed, k);
+            keptUsed += k;
+            return static_cast<ssize_t>(k);
+        }
+        if (d.sourceDone)
+            return 0;
+        return readSource(in, 0, reinterpret_cast<char *>(buf), n);
+    };
+    std::string result;
+    try {
+        result = decodeBzip2Blocks(source, [&](std::vector<char> &&content) { return handOver(p, std::move(content)); },
+                                   inputThreads, d.produced);
+    } catch (const std::bad_alloc &) {
+        result = "out of memory";
+    }
+    std::lock_guard<std::mutex> hold(p.lock);
+    if (!result.empty() && result != "-")
+        in.error = result;
+    p.done = true;
+    p.failed = !result.empty() && !(result == "-" && p.stop);
+    p.changed.notify_all();
+}
 
 // The decompressing thread of IN: fills buffers, in order, until the
 // content ends or reading fails, or the reader closes IN.
 void pump(Input &in, Pump &p)
 {
+    if (in.decoders[0]->keeping)
+        return pumpBzip2(in, p);
     for (;;) {
         std::vector<char> buf;
         {
@@ -523,6 +588,14 @@ ssize_t pull(Input &in, char *buf, std::size_t n)
     if (in.pump == nullptr) {
         if (inputThreads < 2 || in.decoders.empty())
             return readSource(in, in.decoders.size(), buf, n);
+        Decoder &d = *in.decoders[0];
+        if (d.keeping) {
+            // The blocks are decoded again from the start: the state of the
+            // decoder that recognised the content is not needed.
+            d.keeping = false;
+            endMember(d);
+            d.keeping = true;
+        }
         in.pump = new Pump;
         in.pump->thread = std::thread(pump, std::ref(in), std::ref(*in.pump));
     }
@@ -532,7 +605,8 @@ ssize_t pull(Input &in, char *buf, std::size_t n)
         p.changed.wait(hold, [&] { return !p.full.empty() || p.done; });
         if (p.full.empty())
             return p.failed ? -1 : 0; // every buffer before the failure read out
-        p.spare.push_back(std::move(p.current));
+        if (p.spare.size() < pumpAhead) // kept for the thread to fill again
+            p.spare.push_back(std::move(p.current));
         p.current = std::move(p.full.front());
         p.full.pop_front();
         p.used = 0;

@@ -191,12 +191,31 @@ TEST(Mrt, SameForEveryThreadCount)
         files.push_back(dump + suffix);
         ASSERT_EQ(runShell(std::string(form) + " < " + dump + " > " + files.back()).status, 0);
     }
+    // bzip2 of small blocks, decoded on every core: several streams, empty
+    // ones, cut short anywhere, garbage after.
+    const std::string blocks = dump + ".1.bz2";
+    ASSERT_EQ(runShell("bzip2 -1 -c < " + dump + " > " + blocks).status, 0);
+    const std::size_t size = readFile(blocks).size();
+    files.push_back(dump + ".streams.bz2");
+    ASSERT_EQ(runShell("{ printf '' | bzip2 -c; cat " + blocks + "; printf '' | bzip2 -c; bzip2 -9 -c < " + dump + "; } > " +
+                       files.back()).status,
+              0);
+    for (std::size_t cut : {std::size_t(3), std::size_t(100), size / 3, size / 2, size - 12, size - 10, size - 5, size - 1}) {
+        files.push_back(dump + ".cut" + std::to_string(cut) + ".bz2");
+        ASSERT_EQ(runShell("head -c " + std::to_string(cut) + " " + blocks + " > " + files.back()).status, 0);
+    }
+    files.push_back(dump + ".garbage.bz2");
+    ASSERT_EQ(runShell("{ cat " + blocks + "; printf 'garbage'; } > " + files.back()).status, 0);
+    files.push_back(dump + ".header.bz2");
+    ASSERT_EQ(runShell("{ cat " + blocks + "; printf 'BZh9xxxxxxxx'; } > " + files.back()).status, 0);
     files.push_back(dump + ".cut");
     ASSERT_EQ(runShell("gzip -c < " + dump + " | head -c 20000 > " + files.back()).status, 0);
     for (const std::string &file : files)
         for (const char *bin : {ASPATHS_BIN, ASDEGREE_BIN}) {
             const RunResult one = runArgs(bin, {"-j", "1", file});
-            EXPECT_NE(one.out, "") << file;
+            if (file.find(".cut3.") == std::string::npos) {
+                EXPECT_NE(one.out + one.err, "") << file;
+            }
             for (const char *n : {"2", "3", "8", "0"}) {
                 const RunResult many = runArgs(bin, {"-j", n, file});
                 EXPECT_EQ(many.out, one.out) << bin << " -j " << n << " " << file;
@@ -204,8 +223,32 @@ TEST(Mrt, SameForEveryThreadCount)
                 EXPECT_EQ(many.status, one.status) << bin << " -j " << n << " " << file;
             }
         }
+    // Damage inside a block: the same message and status. On every core,
+    // the routes of every block before the damaged one, and nothing of it;
+    // one thread passes on what libbz2 gives it, in the pieces it gives
+    // them, up to where it notices.
+    const std::string sound = runArgs(ASPATHS_BIN, {"-j", "1", blocks}).out;
+    for (std::size_t at : {size / 4, size / 2, size - 40}) {
+        const std::string damaged = dump + ".damaged.bz2";
+        std::string bytes = readFile(blocks);
+        bytes[at] = char(bytes[at] ^ 0x55);
+        writeFile(damaged, bytes);
+        const RunResult one = runArgs(ASPATHS_BIN, {"-j", "1", damaged});
+        const RunResult two = runArgs(ASPATHS_BIN, {"-j", "2", damaged});
+        const std::string word = "aspaths: " + damaged + ": corrupt bzip2 data at byte ";
+        EXPECT_EQ(one.err.rfind(word, 0), 0u) << one.err;
+        EXPECT_EQ(two.err.rfind(word, 0), 0u) << two.err;
+        EXPECT_EQ(two.status, 1);
+        EXPECT_EQ(sound.compare(0, two.out.size(), two.out), 0) << "at " << at; // sound lines only
+        std::size_t same = 0;
+        while (same < one.out.size() && same < sound.size() && one.out[same] == sound[same])
+            ++same;
+        EXPECT_GE(two.out.size(), same) << "at " << at; // every sound line that one thread wrote
+        removeFile(damaged);
+    }
     for (const std::string &file : files)
         removeFile(file);
+    removeFile(blocks);
     removeFile(dump);
 }
 

@@ -1,0 +1,38 @@
+// bzip2 on every core. A bzip2 stream is a chain of blocks of at most
+// 900 kB, each starting with the 48-bit magic 0x314159265359 at any bit
+// offset, the stream ending with 0x177245385090 and the CRC of its blocks.
+// Each block is cut out by its magic, wrapped as a stream of its own (the
+// CRC of a one-block stream is the block's), and decoded by libbz2 on a
+// thread of a pool; the content comes out in order, a few blocks per thread
+// ahead at most. A magic that appears by chance inside compressed data
+// makes the block before it fail: it is then decoded together with the
+// next, as the one block it is.
+#ifndef BZIP2_H
+#define BZIP2_H
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+// Reads up to N compressed bytes into BUF: how many, 0 at the end, -1 on
+// failure (the message is the caller's to give).
+using CompressedSource = std::function<ssize_t(unsigned char *buf, std::size_t n)>;
+
+// Takes the next piece of content, in order; false if the reader has gone
+// and decoding is to stop.
+using ContentSink = std::function<bool(std::vector<char> &&content)>;
+
+// Decodes the bzip2 data of SOURCE on THREADS threads, every stream of it,
+// and hands the content to SINK, less its first SKIP bytes. Returns "" at
+// the end of the data, "-" if SOURCE failed or SINK stopped, or what is
+// wrong with the data: "corrupt bzip2 data at byte N", "bzip2 data cut
+// short at byte N", "trailing garbage after bzip2 data at byte N", after
+// the content of every sound block before the damage.
+std::string decodeBzip2Blocks(const CompressedSource &source, const ContentSink &sink, unsigned threads,
+                              std::uint64_t skip);
+
+#endif
