@@ -215,8 +215,16 @@ void appendLinks(std::string &out)
 
 void recordPath(const std::int64_t *asns, std::size_t n)
 {
-    for (std::size_t i = 1; i < n; ++i)
+    // The routes of a table come grouped by prefix, and the paths to one
+    // prefix end alike: the pairs of the tail this path shares with the
+    // last are in the table already, all but the first that reaches it.
+    static std::vector<std::int64_t> last;
+    std::size_t shared = 0;
+    while (shared < n && shared < last.size() && asns[n - 1 - shared] == last[last.size() - 1 - shared])
+        ++shared;
+    for (std::size_t i = 1; i <= n - shared && i < n; ++i)
         recordLink(static_cast<ASN>(asns[i - 1]), static_cast<ASN>(asns[i]));
+    last.assign(asns, asns + n);
 }
 
 void recordTransitPath(const std::int64_t *asns, std::size_t n)

@@ -41,7 +41,9 @@ void appendReport(std::string &out, std::size_t top = reportSize);
 void appendLinks(std::string &out);
 
 // Records every pair of neighbouring ASNs of the path ASNS[0..N), one
-// decoded from a route: no ASN stands twice back to back in it.
+// decoded from a route: no ASN stands twice back to back in it. As
+// readPathLine does, the pairs of the tail it shares with the path before
+// are not looked up again.
 void recordPath(const std::int64_t *asns, std::size_t n);
 
 // Records the transit neighbours of the path ASNS[0..N), as
