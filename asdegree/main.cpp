@@ -179,21 +179,19 @@ int run(int argc, char **argv)
         {"top", required_argument, nullptr, 'n'},
         {"links", no_argument, nullptr, optionLinks},
         {"transit", no_argument, nullptr, optionTransit},
-        {"files0-from", required_argument, nullptr, optionFiles0From},
-        {"threads", required_argument, nullptr, 'j'},
         {"help", no_argument, nullptr, optionHelp},
         {"version", no_argument, nullptr, optionVersion},
     };
     addSelectionOptions(longOptions);
+    addInputOptions(longOptions);
     longOptions.push_back({nullptr, 0, nullptr, 0});
     Settings settings;
     std::size_t top = reportSize;
     bool links = false, topGiven = false;
-    const char *files0 = nullptr;
-    unsigned threads = 0;
+    InputOptions input;
     opterr = 0;
     for (int c; (c = getopt_long(argc, argv, ":n:46j:", longOptions.data(), nullptr)) != -1;) {
-        if (selectionOption(c, optarg, settings.select))
+        if (selectionOption(c, optarg, settings.select) || inputOption(c, optarg, input))
             continue;
         switch (c) {
         case 'n':
@@ -202,12 +200,6 @@ int run(int argc, char **argv)
             break;
         case optionTransit:
             settings.transit = true;
-            break;
-        case optionFiles0From:
-            files0 = optarg;
-            break;
-        case 'j':
-            threads = threadsValue(optarg);
             break;
         case optionLinks:
             links = true;
@@ -220,7 +212,7 @@ int run(int argc, char **argv)
             badOption(c, argv);
         }
     }
-    setInputThreads(threads != 0 ? threads : usableCores());
+    setInputThreads(input.threads != 0 ? input.threads : usableCores());
     const bool transit = settings.transit;
     if (transit)
         takePath = recordTransitPath;
@@ -229,7 +221,7 @@ int run(int argc, char **argv)
     adviseHugePages();
     asindex.reserve(1 << 17); // a full table holds some 80,000 ASes
     KeptLine last;
-    for (const std::string &name : operandsOf(argc, argv, files0))
+    for (const std::string &name : operandsOf(argc, argv, input.files0))
         if (!readOperand(name, settings, last))
             return 1; // a ranking that misses an input is wrong: none
     compactAll();

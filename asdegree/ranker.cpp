@@ -173,6 +173,14 @@ std::vector<std::size_t> allSlots()
     return slots;
 }
 
+// Every slot of the table, in increasing order of its ASN.
+std::vector<std::size_t> slotsByASN()
+{
+    std::vector<std::size_t> slots = allSlots();
+    std::sort(slots.begin(), slots.end(), [](std::size_t a, std::size_t b) { return asv[a].first < asv[b].first; });
+    return slots;
+}
+
 } // namespace
 
 void appendReport(std::string &out, std::size_t top)
@@ -196,11 +204,8 @@ void appendReport(std::string &out, std::size_t top)
 
 void appendLinks(std::string &out)
 {
-    std::vector<std::size_t> slots = allSlots();
-    std::sort(slots.begin(), slots.end(),
-              [](std::size_t a, std::size_t b) { return asv[a].first < asv[b].first; });
     char line[32];
-    for (std::size_t slot : slots) {
+    for (std::size_t slot : slotsByASN()) {
         const ASN as = asv[slot].first;
         const std::vector<ASN> &list = asv[slot].second; // sorted, each once
         for (auto it = std::lower_bound(list.begin(), list.end(), as); it != list.end(); ++it) {
@@ -255,11 +260,8 @@ void readTransitLine(const char *begin, const char *end)
 
 void appendTransitLinks(std::string &out)
 {
-    std::vector<std::size_t> slots = allSlots();
-    std::sort(slots.begin(), slots.end(),
-              [](std::size_t a, std::size_t b) { return asv[a].first < asv[b].first; });
     char line[48];
-    for (std::size_t slot : slots) {
+    for (std::size_t slot : slotsByASN()) {
         const ASN as = asv[slot].first;
         for (const ASN neighbour : asv[slot].second) {
             // "B A B": A stands between B and B, and nothing else.

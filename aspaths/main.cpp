@@ -169,21 +169,19 @@ int run(int argc, char **argv)
 {
     std::vector<option> longOptions = {
         {"stats", no_argument, nullptr, optionStats},
-        {"files0-from", required_argument, nullptr, optionFiles0From},
-        {"threads", required_argument, nullptr, 'j'},
         {"quiet", no_argument, nullptr, 'q'},
         {"help", no_argument, nullptr, optionHelp},
         {"version", no_argument, nullptr, optionVersion},
     };
     addSelectionOptions(longOptions);
+    addInputOptions(longOptions);
     longOptions.push_back({nullptr, 0, nullptr, 0});
     Settings settings;
     bool quiet = false;
-    unsigned threads = 0;
-    const char *files0 = nullptr;
+    InputOptions input;
     opterr = 0;
     for (int c; (c = getopt_long(argc, argv, ":46qj:", longOptions.data(), nullptr)) != -1;) {
-        if (selectionOption(c, optarg, settings.select))
+        if (selectionOption(c, optarg, settings.select) || inputOption(c, optarg, input))
             continue;
         switch (c) {
         case optionStats:
@@ -191,12 +189,6 @@ int run(int argc, char **argv)
             break;
         case 'q':
             quiet = true;
-            break;
-        case optionFiles0From:
-            files0 = optarg;
-            break;
-        case 'j':
-            threads = threadsValue(optarg);
             break;
         case optionHelp:
             printAndExit(usageText);
@@ -207,8 +199,8 @@ int run(int argc, char **argv)
         }
     }
     settings.progress = !quiet && stderrIsTerminal();
-    setInputThreads(threads != 0 ? threads : usableCores());
-    const std::vector<std::string> operands = operandsOf(argc, argv, files0);
+    setInputThreads(input.threads != 0 ? input.threads : usableCores());
+    const std::vector<std::string> operands = operandsOf(argc, argv, input.files0);
     PathOutput out;
     bool ok = true;
     for (const std::string &name : operands)

@@ -142,6 +142,33 @@ inline unsigned threadsValue(const char *text)
     return static_cast<unsigned>(n);
 }
 
+// What both programs are told of how to read their input.
+struct InputOptions {
+    const char *files0 = nullptr; // --files0-from
+    unsigned threads = 0;         // -j, --threads; 0 for every core
+};
+
+// The options of InputOptions, as getopt_long's table has them; -j is
+// their short option ("j:").
+inline void addInputOptions(std::vector<option> &table)
+{
+    table.push_back({"files0-from", required_argument, nullptr, optionFiles0From});
+    table.push_back({"threads", required_argument, nullptr, 'j'});
+}
+
+// Takes the option C, with its argument ARG, into OPTIONS if it is one of
+// addInputOptions'; false if it is not.
+inline bool inputOption(int c, const char *arg, InputOptions &options)
+{
+    if (c == optionFiles0From)
+        options.files0 = arg;
+    else if (c == 'j')
+        options.threads = threadsValue(arg);
+    else
+        return false;
+    return true;
+}
+
 // Runs RUN(ARGC, ARGV) and returns its status; memory that runs out ends
 // it with one line and status 1, not an abort.
 inline int runReportingMemory(int (*run)(int, char **), int argc, char **argv)

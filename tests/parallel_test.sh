@@ -23,22 +23,11 @@ block=$(recipe one-machine)
 [ -n "$block" ] || { echo "no one-machine recipe in the README" >&2; exit 1; }
 
 cd "$work"
-mkdir -p dumps/sub
-gen() { "$bin/bench/gen_routes" --records 15000 --seed "$@"; }
-gen 3 > "dumps/shard 'odd' name.txt"
-gen 4 --mrt > dumps/rib.mrt
-gen 5 --mrt | gzip -c > dumps/bview.gz
-gen 6 --mrt | bzip2 -c > dumps/sub/rib.bz2
-gen 7 --mrt | xz -c > dumps/updates.xz
-gen 8 | zstd -q -c > dumps/text.zst
-# The single run: every dump's path lines through one asdegree.
-find dumps -type f -print0 | xargs -0 aspaths > all.paths
-for top in 10 0; do asdegree -n "$top" all.paths > "single-$top"; done
-[ "$(wc -l < single-10)" = 10 ]
-
+make_dumps
+asdegree -n 0 all.paths > single-0
 for run in first second; do
   bash -c "$block" > merged
-  cmp merged single-10
+  cmp merged single
   echo "$run run: the merged ranking equals the single run's"
 done
 # Every AS, from the same links.
@@ -56,13 +45,7 @@ cmp merged-transit single-transit
 echo "transit degree: the merged ranking equals the single run's"
 
 # A broken dump fails the run: no ranking, and the reduce alone fails too.
-gen 9 --mrt | gzip -c > whole.gz
-head -c 20000 whole.gz > dumps/broken.gz
-if bash -c "$block" > failed 2> failed.err; then
-  echo "a broken dump went unnoticed" >&2
-  exit 1
-fi
-[ ! -s failed ] || { echo "a ranking was printed for a failed run" >&2; exit 1; }
+fails_on_a_broken_dump "$block"
 grep -q "broken.gz: gzip data cut short" failed.err
 if bash -c "$(tail -n 1 <<< "$block")" > failed 2> /dev/null; then
   echo "the reduce alone ranked the links of a failed run" >&2

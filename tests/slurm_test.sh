@@ -16,6 +16,8 @@ need munged munge
 need slurmctld slurmctld
 need slurmd slurmd
 need sbatch slurm-client
+need xz xz-utils
+need zstd zstd
 if [ "$(id -u)" != 0 ]; then
   [ -z "${CI:-}" ] || { echo "slurmd runs as root, and so must this test" >&2; exit 1; }
   echo "skipped: slurmd runs as root, and so must this test"
@@ -100,14 +102,7 @@ echo "a one-node cluster on 127.0.0.1:$ctld, daemons ${pids[*]}"
 block=$(recipe slurm)
 [ -n "$block" ] || { echo "no Slurm recipe in the README" >&2; exit 1; }
 ln -s "$src/scripts" scripts
-mkdir -p dumps/sub
-gen() { "$bin/bench/gen_routes" --records 10000 --seed "$@"; }
-gen 3 > "dumps/shard 'odd' name.txt"
-gen 4 --mrt | gzip -c > dumps/bview.gz
-gen 5 --mrt | bzip2 -c > dumps/sub/rib.bz2
-gen 6 --mrt > dumps/rib.mrt
-find dumps -type f -print0 | xargs -0 aspaths | asdegree > single
-[ "$(wc -l < single)" = 10 ]
+make_dumps
 
 timeout 300 bash -c "$block" > merged
 cmp merged single
@@ -115,14 +110,8 @@ echo "a job array and its reduce: the merged ranking equals the single run's"
 
 # A broken dump: its task fails, the reduce is cancelled unrun, the wait
 # says so and fails, and no ranking is printed.
-gen 7 --mrt | gzip -c > whole.gz
-head -c 20000 whole.gz > dumps/broken.gz
 rm -f ranking.txt
-if timeout 300 bash -c "$block" > failed 2> failed.err; then
-  echo "a broken dump went unnoticed" >&2
-  exit 1
-fi
-[ ! -s failed ] || { echo "a ranking was printed for a failed run" >&2; exit 1; }
+fails_on_a_broken_dump "timeout 300 bash -c $(printf '%q' "$block")"
 [ ! -e ranking.txt ] || { echo "the reduce ran after a failed task" >&2; exit 1; }
 grep -q "ended CANCELLED" failed.err || { cat failed.err >&2; exit 1; }
 scontrol -o show job | grep "JobState=FAILED" | grep -q "ArrayTaskId=" ||

@@ -16,6 +16,8 @@ need parallel parallel
 need rsync rsync
 need ssh openssh-client
 need ssh-keygen openssh-client
+need xz xz-utils
+need zstd zstd
 sshd=$(command -v sshd || echo /usr/sbin/sshd)
 [ -x "$sshd" ] || need sshd openssh-server
 work=$(mktemp -d)
@@ -78,14 +80,7 @@ echo "sshd on 127.0.0.1:$port, pid $pid"
 
 block=$(recipe across-machines)
 [ -n "$block" ] || { echo "no across-machines recipe in the README" >&2; exit 1; }
-mkdir -p dumps/sub
-gen() { "$bin/bench/gen_routes" --records 10000 --seed "$@"; }
-gen 3 > "dumps/shard 'odd' name.txt"
-gen 4 --mrt | gzip -c > dumps/bview.gz
-gen 5 --mrt | bzip2 -c > dumps/sub/rib.bz2
-gen 6 --mrt > dumps/rib.mrt
-find dumps -type f -print0 | xargs -0 aspaths | asdegree > single
-[ "$(wc -l < single)" = 10 ]
+make_dumps
 
 # What the hosts hold of parallel's before: the same must be there after.
 remote=$(ssh -F ssh_config host1 'echo $HOME')/.parallel/tmp
@@ -97,13 +92,7 @@ after=$(find "$remote" -mindepth 1 -maxdepth 1 -not -name sshlogin 2> /dev/null 
 [ "$before" = "$after" ] || { echo "left on the hosts: $(comm -13 <(echo "$before") <(echo "$after"))" >&2; exit 1; }
 echo "nothing sent or made is left on the hosts"
 
-gen 7 --mrt | gzip -c > whole.gz
-head -c 20000 whole.gz > dumps/broken.gz
-if bash -c "$block" > failed 2> failed.err; then
-  echo "a broken dump went unnoticed" >&2
-  exit 1
-fi
-[ ! -s failed ] || { echo "a ranking was printed for a failed run" >&2; exit 1; }
+fails_on_a_broken_dump "$block"
 grep -q "broken.gz: gzip data cut short" failed.err
 after=$(find "$remote" -mindepth 1 -maxdepth 1 -not -name sshlogin 2> /dev/null | sort)
 [ "$before" = "$after" ] || { echo "left on the hosts by the failed run: $(comm -13 <(echo "$before") <(echo "$after"))" >&2; exit 1; }
