@@ -2,6 +2,10 @@
 // neighbours (ten unless asked for another number), "ASN: degree", best
 // first, ties to the smaller ASN; or, with --links, every distinct link.
 #include <cctype>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <cerrno>
 #include <cstdio>
 #include <cstdint>
@@ -74,17 +78,116 @@ std::size_t topValue(const char *text)
 struct Settings {
     Selection select;
     bool transit = false;
+    bool threads = false; // the table may have a thread of its own
 };
 
 // Records the links, or the transit neighbours, of a decoded path.
+void (*recordTaken)(const std::int64_t *asns, std::size_t n) = recordPath;
+
+// Where the paths of routes go: to recordTaken, or, while the table has a
+// thread of its own, to it.
 void (*takePath)(const std::int64_t *asns, std::size_t n) = recordPath;
+
+// The table's own thread, while routes are read with threads to spare:
+// the paths decoded go to it in batches, each path its length and then its
+// ASNs, and it records them in the order they came.
+struct TableThread {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<std::vector<std::int64_t>> full; // batches to record, in order
+    std::vector<std::vector<std::int64_t>> spare;
+    bool closed = false;
+    std::vector<std::int64_t> filling; // the batch being filled
+    std::thread thread;
+};
+TableThread *table = nullptr;
+
+// A batch holds about this many numbers; a few batches wait at the most.
+constexpr std::size_t batchSize = 1 << 16, batchesAhead = 4;
+
+void handOverBatch()
+{
+    TableThread &t = *table;
+    std::unique_lock<std::mutex> hold(t.lock);
+    t.changed.wait(hold, [&] { return t.full.size() < batchesAhead; });
+    t.full.push_back(std::move(t.filling));
+    t.filling.clear();
+    if (!t.spare.empty()) {
+        t.filling = std::move(t.spare.back());
+        t.spare.pop_back();
+    }
+    t.changed.notify_all();
+}
+
+void queuePath(const std::int64_t *asns, std::size_t n)
+{
+    std::vector<std::int64_t> &f = table->filling;
+    f.push_back(static_cast<std::int64_t>(n));
+    f.insert(f.end(), asns, asns + n);
+    if (f.size() >= batchSize)
+        handOverBatch();
+}
+
+void recordBatches(TableThread &t)
+{
+    for (;;) {
+        std::vector<std::int64_t> batch;
+        {
+            std::unique_lock<std::mutex> hold(t.lock);
+            t.changed.wait(hold, [&] { return t.closed || !t.full.empty(); });
+            if (t.full.empty())
+                return;
+            batch = std::move(t.full.front());
+            t.full.pop_front();
+            t.changed.notify_all();
+        }
+        for (std::size_t at = 0; at < batch.size();) {
+            const std::size_t n = static_cast<std::size_t>(batch[at]);
+            recordTaken(batch.data() + at + 1, n);
+            at += 1 + n;
+        }
+        batch.clear();
+        std::lock_guard<std::mutex> hold(t.lock);
+        t.spare.push_back(std::move(batch));
+    }
+}
+
+// Gives the table a thread of its own for the routes of one input, if
+// threads may be used; endTable waits until every path is recorded.
+void startTable(bool threads)
+{
+    if (!threads)
+        return;
+    table = new TableThread;
+    table->thread = std::thread(recordBatches, std::ref(*table));
+    takePath = queuePath;
+}
+
+void endTable()
+{
+    if (table == nullptr)
+        return;
+    if (!table->filling.empty())
+        handOverBatch();
+    {
+        std::lock_guard<std::mutex> hold(table->lock);
+        table->closed = true;
+        table->changed.notify_all();
+    }
+    table->thread.join();
+    delete table;
+    table = nullptr;
+    takePath = recordTaken;
+}
 
 // Reads the routes of the MRT dump IN into the table. False, with IN.error
 // set or the damage said, if it cannot be read whole or is damaged.
 bool readDump(Input &in, const Settings &settings)
 {
     MRTState state;
+    startTable(settings.threads);
     const bool ok = readMRT(in, state, settings.select, RouteOutput{nullptr, takePath});
+    endTable();
     if (!ok)
         inputFailure(in);
     return reportMalformed(in, state) && ok;
@@ -95,6 +198,7 @@ bool readRecords(Input &in, const Settings &settings)
 {
     const bool selecting = selects(settings.select);
     std::vector<std::int64_t> path;
+    startTable(settings.threads);
     const bool ok = forEachLine(
         in,
         [&](const char *begin, const char *end) {
@@ -109,6 +213,7 @@ bool readRecords(Input &in, const Settings &settings)
             takePath(path.data(), n);
         },
         [] {});
+    endTable();
     if (!ok)
         inputFailure(in);
     return ok;
@@ -129,7 +234,7 @@ bool readLines(Input &in, const Settings &settings, KeptLine &last)
                 while ((p = readASN(p, end, as)) != nullptr)
                     if (path.empty() || path.back() != as)
                         path.push_back(as);
-                takePath(path.data(), sanitizedLength(path.data(), path.size()));
+                recordTaken(path.data(), sanitizedLength(path.data(), path.size()));
             },
             [] {});
     } else if (settings.transit) {
@@ -214,8 +319,9 @@ int run(int argc, char **argv)
     }
     setInputThreads(input.threads != 0 ? input.threads : usableCores());
     const bool transit = settings.transit;
+    settings.threads = (input.threads != 0 ? input.threads : usableCores()) > 1;
     if (transit)
-        takePath = recordTransitPath;
+        takePath = recordTaken = recordTransitPath;
     if (links && topGiven)
         usageError("options '--links' and '-n' cannot be given together: --links writes every link");
     adviseHugePages();

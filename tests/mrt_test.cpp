@@ -210,6 +210,13 @@ TEST(Mrt, SameForEveryThreadCount)
     ASSERT_EQ(runShell("{ cat " + blocks + "; printf 'BZh9xxxxxxxx'; } > " + files.back()).status, 0);
     files.push_back(dump + ".cut");
     ASSERT_EQ(runShell("gzip -c < " + dump + " | head -c 20000 > " + files.back()).status, 0);
+    files.push_back(dump + ".raw"); // the routes read and the table filled on two threads
+    writeFile(files.back(), big);
+    files.push_back(dump + ".txt");
+    ASSERT_EQ(runShell("bgpdump -q -m " + files[files.size() - 2] + " > " + files.back() + " 2> /dev/null || "
+                       "printf 'TABLE_DUMP2|1|B|1.2.3.4|1|10.0.0.0/8|1 2 3|IGP\\n' > " + files.back())
+                  .status,
+              0);
     for (const std::string &file : files)
         for (const char *bin : {ASPATHS_BIN, ASDEGREE_BIN}) {
             const RunResult one = runArgs(bin, {"-j", "1", file});
