@@ -440,61 +440,67 @@ std::string decodeBzip2Blocks(const CompressedSource &source, const ContentSink 
     std::deque<std::shared_ptr<Segment>> pending;
     const std::size_t ahead = 2 * std::max(1u, threads);
     std::uint32_t combined = 0; // the CRC of the stream's blocks so far
-    for (;;) {
-        while (pending.size() < ahead) {
-            auto s = nextSegment(sp);
-            if (!s)
-                break;
-            pending.push_back(s);
-            dispatch(s);
-        }
-        if (pending.empty())
-            return finish(sp.error);
-        std::shared_ptr<Segment> s = pending.front();
-        pending.pop_front();
-        wait(s);
-        // A segment that fails may be the first part of a block that a
-        // magic by chance cut in two: joined with the next, it is decoded
-        // here, as often as it takes, up to its stream's end.
-        while (!s->ok && !s->last && !s->cut) {
-            std::shared_ptr<Segment> next;
-            if (!pending.empty()) {
-                next = pending.front();
-                pending.pop_front();
-                wait(next);
-            } else {
-                next = nextSegment(sp);
-                if (!next)
+    // If memory runs out, the pool ends before the failure goes on up.
+    try {
+        for (;;) {
+            while (pending.size() < ahead) {
+                auto s = nextSegment(sp);
+                if (!s)
                     break;
+                pending.push_back(s);
+                dispatch(s);
             }
-            s = joined(*s, *next);
-            s->ok = decodeSegment(*s);
-        }
-        if (s->cut && !s->content.empty() && skip < s->content.size()) {
-            // A last block whole, its stream's end cut short.
-            std::vector<char> content(s->content.begin() + static_cast<std::ptrdiff_t>(skip), s->content.end());
-            skip = 0;
-            if (!sink(std::move(content)))
+            if (pending.empty())
+                return finish(sp.error);
+            std::shared_ptr<Segment> s = pending.front();
+            pending.pop_front();
+            wait(s);
+            // A segment that fails may be the first part of a block that a
+            // magic by chance cut in two: joined with the next, it is decoded
+            // here, as often as it takes, up to its stream's end.
+            while (!s->ok && !s->last && !s->cut) {
+                std::shared_ptr<Segment> next;
+                if (!pending.empty()) {
+                    next = pending.front();
+                    pending.pop_front();
+                    wait(next);
+                } else {
+                    next = nextSegment(sp);
+                    if (!next)
+                        break;
+                }
+                s = joined(*s, *next);
+                s->ok = decodeSegment(*s);
+            }
+            if (s->cut && !s->content.empty() && skip < s->content.size()) {
+                // A last block whole, its stream's end cut short.
+                std::vector<char> content(s->content.begin() + static_cast<std::ptrdiff_t>(skip), s->content.end());
+                skip = 0;
+                if (!sink(std::move(content)))
+                    return finish("-");
+            }
+            if (!s->ok)
+                return finish(s->cut || sp.error == "-" ? sp.error
+                                                        : "corrupt bzip2 data at byte " + std::to_string(s->offset));
+            combined = (combined << 1 | combined >> 31) ^ blockCRC(*s);
+            std::vector<char> content = std::move(s->content);
+            if (skip != 0) {
+                const std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(skip, content.size()));
+                content.erase(content.begin(), content.begin() + static_cast<std::ptrdiff_t>(k));
+                skip -= k;
+            }
+            if (!content.empty() && !sink(std::move(content)))
                 return finish("-");
+            if (s->last) {
+                if (s->crcKnown && combined != s->streamCRC)
+                    return finish("corrupt bzip2 data at byte " + std::to_string(s->crcAt));
+                combined = 0;
+            }
+            if (s->cut) // whole after all, but the data ends with no end magic
+                return finish(sp.error);
         }
-        if (!s->ok)
-            return finish(s->cut || sp.error == "-" ? sp.error
-                                                    : "corrupt bzip2 data at byte " + std::to_string(s->offset));
-        combined = (combined << 1 | combined >> 31) ^ blockCRC(*s);
-        std::vector<char> content = std::move(s->content);
-        if (skip != 0) {
-            const std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(skip, content.size()));
-            content.erase(content.begin(), content.begin() + static_cast<std::ptrdiff_t>(k));
-            skip -= k;
-        }
-        if (!content.empty() && !sink(std::move(content)))
-            return finish("-");
-        if (s->last) {
-            if (s->crcKnown && combined != s->streamCRC)
-                return finish("corrupt bzip2 data at byte " + std::to_string(s->crcAt));
-            combined = 0;
-        }
-        if (s->cut) // whole after all, but the data ends with no end magic
-            return finish(sp.error);
+    } catch (...) {
+        finish("");
+        throw;
     }
 }
