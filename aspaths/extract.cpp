@@ -53,14 +53,14 @@ const char *fieldEnd(const char *p, const char *end)
 std::string_view getASPATH(std::string_view line)
 {
     const char *end = line.data() + line.size();
-    const char *field = afterNthBar(line.data(), end, 1);
+    const char *field = afterNthBar(line.data(), end, pathField - 1);
     if (field == nullptr)
         return {};
     // The ADD-PATH records (TABLE_DUMP2_AP, BGP4MP_AP...) hold the path
     // identifier in the 7th field and the path in the 8th.
-    const bool addPath = field - line.data() >= 4 && std::memcmp(field - 4, "_AP|", 4) == 0;
-    field = afterNthBar(field, end, pathField - 2 + addPath);
-    if (field == nullptr)
+    const char *first = static_cast<const char *>(std::memchr(line.data(), '|', line.size()));
+    if (first - line.data() >= 3 && std::memcmp(first - 3, "_AP", 3) == 0 &&
+        (field = afterNthBar(field, end, 1)) == nullptr)
         return {};
     return {field, static_cast<std::size_t>(fieldEnd(field, end) - field)};
 }
