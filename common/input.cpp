@@ -1,22 +1,21 @@
 #include "input.h"
+#include "bzip2.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <new>
 #include <thread>
-#include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <bzlib.h>
 #include <lzma.h>
-
-#include "bzip2.h"
 #include <zstd.h>
 #ifdef ASPATHS_ISAL
 #include <isa-l/igzip_lib.h>
@@ -549,10 +548,7 @@ void pump(Input &in, Pump &p)
     for (;;) {
         std::vector<char> buf;
         {
-            std::unique_lock<std::mutex> hold(p.lock);
-            p.changed.wait(hold, [&] { return p.stop || p.full.size() < pumpAhead; });
-            if (p.stop)
-                return;
+            std::lock_guard<std::mutex> hold(p.lock);
             if (!p.spare.empty()) {
                 buf = std::move(p.spare.back());
                 p.spare.pop_back();
@@ -566,17 +562,17 @@ void pump(Input &in, Pump &p)
             in.error = "out of memory";
             r = -1;
         }
-        std::lock_guard<std::mutex> hold(p.lock);
         if (r > 0) {
             buf.resize(static_cast<std::size_t>(r));
-            p.full.push_back(std::move(buf));
-        } else {
-            p.done = true;
-            p.failed = r < 0;
+            if (!handOver(p, std::move(buf)))
+                return;
+            continue;
         }
+        std::lock_guard<std::mutex> hold(p.lock);
+        p.done = true;
+        p.failed = r < 0;
         p.changed.notify_all();
-        if (r <= 0)
-            return;
+        return;
     }
 }
 
@@ -588,14 +584,10 @@ ssize_t pull(Input &in, char *buf, std::size_t n)
     if (in.pump == nullptr) {
         if (inputThreads < 2 || in.decoders.empty())
             return readSource(in, in.decoders.size(), buf, n);
-        Decoder &d = *in.decoders[0];
-        if (d.keeping) {
-            // The blocks are decoded again from the start: the state of the
-            // decoder that recognised the content is not needed.
-            d.keeping = false;
-            endMember(d);
-            d.keeping = true;
-        }
+        // bzip2 blocks are decoded again from the start: the state of the
+        // decoder that recognised the content is not needed.
+        if (in.decoders[0]->keeping)
+            endMember(*in.decoders[0]);
         in.pump = new Pump;
         in.pump->thread = std::thread(pump, std::ref(in), std::ref(*in.pump));
     }
