@@ -2,7 +2,8 @@
 # The README's first recipes, run as printed: each code block is taken from
 # the README itself and run line by line in a folder where the dumps it
 # names are samples of the tests. The first block's lines must agree with
-# each other; the topology recipe must print the rankings its sample gives.
+# each other, the converter's text must rank as the dump does, and the
+# topology recipe must print the rankings its sample gives.
 # Usage: readme_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 bin=$(cd "$1" && pwd)
@@ -11,6 +12,7 @@ source "$(dirname "$0")/need.sh"
 source "$(dirname "$0")/recipe.sh"
 need bzip2 bzip2
 need lbzip2 lbzip2
+need bgpdump bgpdump
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 PATH=$bin:$PATH
@@ -33,6 +35,14 @@ done
 [ "${outs[2]}" = "$(aspaths updates.20261201.*.gz | asdegree -n 20)" ]
 [ "${outs[3]}" = "$(asdegree rib.20261201.0000.bz2)" ]
 echo "the first recipe runs as printed"
+
+# The converter's text, through both programs: the ranking of the dump.
+"$bin/tests/mrt_sample" rib > rib.mrt
+line=$(recipe text)
+[ -n "$line" ] || { echo "no text recipe in the README" >&2; exit 1; }
+out=$(bash -o pipefail -c "$line")
+[ "$out" = "$(asdegree rib.mrt)" ] && [ -n "$out" ] || { echo "the text recipe gave: $out" >&2; exit 1; }
+echo "ran: $line"
 
 # A topology fit to publish, on the selection sample.
 "$bin/tests/mrt_sample" select | bzip2 -c > rib.20261201.0000.bz2
