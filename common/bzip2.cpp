@@ -56,6 +56,8 @@ std::uint32_t blockCRC(const Segment &s)
 // which is a whole block, its CRC checked, or nothing.
 bool decodeSegment(Segment &s)
 {
+    if (!s.cut && decodeBzip2Block(s.raw.data(), s.raw.size(), s.from, s.to, unsigned(s.level - '0'), s.content))
+        return true;
     std::vector<Byte> stream = {'B', 'Z', 'h', Byte(s.level)};
     const std::uint64_t bits = s.to - s.from;
     stream.resize(4 + (bits + 80) / 8 + 2, 0);

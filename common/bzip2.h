@@ -1,10 +1,11 @@
 // bzip2 on every core. A bzip2 stream is a chain of blocks of at most
 // 900 kB, each starting with the 48-bit magic 0x314159265359 at any bit
 // offset, the stream ending with 0x177245385090 and the CRC of its blocks.
-// Each block is cut out by its magic, wrapped as a stream of its own (the
-// CRC of a one-block stream is the block's), and decoded by libbz2 on a
-// thread of a pool; the content comes out in order, a few blocks per thread
-// ahead at most. A magic that appears by chance inside compressed data
+// Each block is cut out by its magic and decoded on a thread of a pool, by
+// a decoder of our own or, where that one has doubts, by libbz2, the block
+// wrapped as a stream of its own (the CRC of a one-block stream is the
+// block's); the content comes out in order, a few blocks per thread ahead
+// at most. A magic that appears by chance inside compressed data
 // makes the block before it fail: it is then decoded together with the
 // next, as the one block it is.
 #ifndef BZIP2_H
@@ -34,5 +35,12 @@ using ContentSink = std::function<bool(std::vector<char> &&content)>;
 // the content of every sound block before the damage.
 std::string decodeBzip2Blocks(const CompressedSource &source, const ContentSink &sink, unsigned threads,
                               std::uint64_t skip);
+
+// Decodes the one bzip2 block whose bits, from its magic on, are [FROM, TO)
+// of the SIZE bytes at RAW, for a stream of LEVEL (1 to 9), into CONTENT.
+// True only if the block is whole and sound, ends at TO and its CRC holds,
+// as libbz2 would read it; false leaves the judgement to libbz2.
+bool decodeBzip2Block(const unsigned char *raw, std::size_t size, std::uint64_t from, std::uint64_t to,
+                      unsigned level, std::vector<char> &content);
 
 #endif
