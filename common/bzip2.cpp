@@ -56,8 +56,10 @@ std::uint32_t blockCRC(const Segment &s)
 // which is a whole block, its CRC checked, or nothing.
 bool decodeSegment(Segment &s)
 {
-    if (!s.cut && decodeBzip2Block(s.raw.data(), s.raw.size(), s.from, s.to, unsigned(s.level - '0'), s.content))
-        return true;
+    // A block whole before the data's end gives its content, as libbz2
+    // reading the stream through gives it before it finds the end missing.
+    if (decodeBzip2Block(s.raw.data(), s.raw.size(), s.from, s.to, unsigned(s.level - '0'), s.content, s.cut))
+        return !s.cut;
     std::vector<Byte> stream = {'B', 'Z', 'h', Byte(s.level)};
     const std::uint64_t bits = s.to - s.from;
     stream.resize(4 + (bits + 80) / 8 + 2, 0);

@@ -39,8 +39,9 @@ std::string decodeBzip2Blocks(const CompressedSource &source, const ContentSink 
 // Decodes the one bzip2 block whose bits, from its magic on, are [FROM, TO)
 // of the SIZE bytes at RAW, for a stream of LEVEL (1 to 9), into CONTENT.
 // True only if the block is whole and sound, ends at TO and its CRC holds,
-// as libbz2 would read it; false leaves the judgement to libbz2.
+// as libbz2 would read it; false leaves the judgement to libbz2. If CUT,
+// the data ends at TO, and the block may end before it.
 bool decodeBzip2Block(const unsigned char *raw, std::size_t size, std::uint64_t from, std::uint64_t to,
-                      unsigned level, std::vector<char> &content);
+                      unsigned level, std::vector<char> &content, bool cut = false);
 
 #endif

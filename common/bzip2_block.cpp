@@ -252,7 +252,7 @@ bool walkBlock(Scratch &s, std::uint32_t first, std::uint32_t n, std::vector<Byt
 } // namespace
 
 bool decodeBzip2Block(const unsigned char *raw, std::size_t size, std::uint64_t from, std::uint64_t to,
-                      unsigned level, std::vector<char> &content)
+                      unsigned level, std::vector<char> &content, bool cut)
 {
     thread_local Scratch s;
     if (level < 1 || level > 9 || to > std::uint64_t(size) * 8 || to < from + 48 + 32 + 1 + 24)
@@ -383,7 +383,7 @@ bool decodeBzip2Block(const unsigned char *raw, std::size_t size, std::uint64_t 
         if (!symbol(sym))
             return false;
     }
-    if (in.at != to || origPtr >= n)
+    if ((cut ? in.at > to : in.at != to) || origPtr >= n)
         return false;
 
     // The inverse transform: each index points at the next of the walk.
