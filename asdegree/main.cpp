@@ -78,7 +78,8 @@ std::size_t topValue(const char *text)
 struct Settings {
     Selection select;
     bool transit = false;
-    bool threads = false; // the table may have a thread of its own
+    unsigned threads = 1; // threads to use: more than one gives the table one of its own,
+                          // or decodes dumps on that many
 };
 
 // Records the links, or the transit neighbours, of a decoded path.
@@ -185,9 +186,12 @@ void endTable()
 bool readDump(Input &in, const Settings &settings)
 {
     MRTState state;
-    startTable(settings.threads);
-    const bool ok = readMRT(in, state, settings.select, RouteOutput{nullptr, takePath});
-    endTable();
+    // With threads, records are decoded on every one, in no set order.
+    const unsigned workers = settings.threads;
+    RouteOutput out{nullptr, takePath, nullptr};
+    if (workers > 1)
+        out = RouteOutput{nullptr, settings.transit ? noteTransitPath : notePath, passOnLinks};
+    const bool ok = readMRT(in, state, settings.select, out, nullptr, workers);
     if (!ok)
         inputFailure(in);
     return reportMalformed(in, state) && ok;
@@ -198,7 +202,7 @@ bool readRecords(Input &in, const Settings &settings)
 {
     const bool selecting = selects(settings.select);
     std::vector<std::int64_t> path;
-    startTable(settings.threads);
+    startTable(settings.threads > 1);
     const bool ok = forEachLine(
         in,
         [&](const char *begin, const char *end) {
@@ -319,7 +323,7 @@ int run(int argc, char **argv)
     }
     setInputThreads(input.threads != 0 ? input.threads : usableCores());
     const bool transit = settings.transit;
-    settings.threads = (input.threads != 0 ? input.threads : usableCores()) > 1;
+    settings.threads = input.threads != 0 ? input.threads : usableCores();
     if (transit)
         takePath = recordTaken = recordTransitPath;
     if (links && topGiven)

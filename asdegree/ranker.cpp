@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <numeric>
 #include <vector>
 
@@ -238,6 +239,90 @@ void recordTransitPath(const std::int64_t *asns, std::size_t n)
         insertNeighbor(static_cast<ASN>(asns[i]), static_cast<ASN>(asns[i - 1]));
         insertNeighbor(static_cast<ASN>(asns[i]), static_cast<ASN>(asns[i + 1]));
     }
+}
+
+namespace {
+
+// What each thread that notes paths keeps: the links it has seen (the key
+// of a link, its two ASNs in either order; or, for transit, an AS and its
+// neighbour in that order), in an open-addressing set that stops growing at
+// a few megabytes, and those it has not yet passed on.
+struct Noted {
+    std::vector<std::uint64_t> seen = std::vector<std::uint64_t>(1 << 16, noLink);
+    std::size_t count = 0;
+    std::vector<std::pair<ASN, ASN>> fresh;
+    std::vector<std::int64_t> last; // the path noted before
+    bool transit = false;
+};
+thread_local Noted noted;
+std::mutex tableLock;
+
+constexpr std::size_t notedCap = std::size_t(1) << 20;
+
+// True if KEY is new to this thread's set, adding it; true also for every
+// key once the set is full, and for noLink.
+bool firstSight(std::uint64_t key)
+{
+    Noted &t = noted;
+    if (key == noLink || t.count >= notedCap * 3 / 4)
+        return true;
+    std::size_t mask = t.seen.size() - 1, i = keyedHash(key) & mask;
+    for (; t.seen[i] != noLink; i = (i + 1) & mask)
+        if (t.seen[i] == key)
+            return false;
+    t.seen[i] = key;
+    if (++t.count * 4 > t.seen.size() * 3 && t.seen.size() < notedCap) {
+        std::vector<std::uint64_t> old(2 * t.seen.size(), noLink);
+        old.swap(t.seen);
+        mask = t.seen.size() - 1;
+        for (const std::uint64_t k : old)
+            if (k != noLink) {
+                for (i = keyedHash(k) & mask; t.seen[i] != noLink; i = (i + 1) & mask) {
+                }
+                t.seen[i] = k;
+            }
+    }
+    return true;
+}
+
+} // namespace
+
+void notePath(const std::int64_t *asns, std::size_t n)
+{
+    Noted &t = noted;
+    std::size_t shared = 0;
+    while (shared < n && shared < t.last.size() && asns[n - 1 - shared] == t.last[t.last.size() - 1 - shared])
+        ++shared;
+    for (std::size_t i = 1; i <= n - shared && i < n; ++i) {
+        const ASN a = static_cast<ASN>(asns[i - 1]), b = static_cast<ASN>(asns[i]);
+        if (firstSight(linkKey(a, b)))
+            t.fresh.emplace_back(a, b);
+    }
+    t.last.assign(asns, asns + n);
+}
+
+void noteTransitPath(const std::int64_t *asns, std::size_t n)
+{
+    Noted &t = noted;
+    t.transit = true;
+    auto note = [&](ASN as, ASN neighbor) {
+        const std::uint64_t key = std::uint64_t(static_cast<std::uint32_t>(as)) << 32 | static_cast<std::uint32_t>(neighbor);
+        if (firstSight(key))
+            t.fresh.emplace_back(as, neighbor);
+    };
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        note(static_cast<ASN>(asns[i]), static_cast<ASN>(asns[i - 1]));
+        note(static_cast<ASN>(asns[i]), static_cast<ASN>(asns[i + 1]));
+    }
+}
+
+void passOnLinks()
+{
+    Noted &t = noted;
+    std::lock_guard<std::mutex> hold(tableLock);
+    for (const auto &[a, b] : t.fresh)
+        t.transit ? insertNeighbor(a, b) : recordLink(a, b);
+    t.fresh.clear();
 }
 
 void readTransitLine(const char *begin, const char *end)

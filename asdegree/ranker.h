@@ -50,6 +50,16 @@ void recordPath(const std::int64_t *asns, std::size_t n);
 // readTransitLine does those of a line.
 void recordTransitPath(const std::int64_t *asns, std::size_t n);
 
+// For paths decoded on several threads at once: notePath and
+// noteTransitPath, on any thread, do what recordPath and recordTransitPath
+// do, but each thread keeps the links it has seen in a set of its own and
+// only holds those new to it; passOnLinks, on the same thread, records
+// those in the table, one thread at a time. The table comes out the same
+// whatever the threads and the order of the paths.
+void notePath(const std::int64_t *asns, std::size_t n);
+void noteTransitPath(const std::int64_t *asns, std::size_t n);
+void passOnLinks();
+
 // Records the transit neighbours of the path line [BEGIN, END), read as
 // readPathLine reads it, a repeat back to back taken once: every AS that
 // stands between two others has both as transit neighbours, in the table's

@@ -1,9 +1,15 @@
 #include "mrt.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <string>
+#include <thread>
 
 #include "asn.h"
 
@@ -324,7 +330,7 @@ struct Record {
 template <unsigned width>
 void takePath(Record &r, const Attributes &a)
 {
-    static std::vector<std::int64_t> path;
+    thread_local std::vector<std::int64_t> path; // one for each thread that decodes
     path.clear();
     PathLine line;
     line.path = &path;
@@ -659,20 +665,172 @@ std::string cutShortMessage(std::uint64_t at, bool headerCut, std::uint64_t leng
 
 } // namespace
 
-bool readMRT(Input &in, MRTState &state, const Selection &select, const RouteOutput &out, Progress *progress)
+namespace {
+
+// Records handed to a worker: the whole records in BYTES[FROM, TO), which
+// stood at BASE in the input.
+struct Batch {
+    std::vector<char> bytes;
+    std::size_t from = 0, to = 0;
+    std::uint64_t base = 0;
+};
+
+// The threads that decode records when their order does not matter, each
+// with a state of its own, merged into the reader's at the end.
+struct Decoders {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<Batch> queue;
+    std::vector<std::vector<char>> spare; // buffers done with
+    unsigned busy = 0;
+    bool closing = false, failed = false;
+    std::vector<MRTState> states;
+    std::vector<std::thread> threads;
+};
+
+// Decodes the records of BATCH with STATE, counting the malformed ones.
+void decodeBatch(const Batch &batch, MRTState &state, const Selection &select, const RouteOutput &out)
+{
+    for (std::size_t at = batch.from; at < batch.to;) {
+        const Byte *rec = reinterpret_cast<const Byte *>(batch.bytes.data() + at);
+        const std::size_t size = mrtHeader + get32(rec + 8);
+        if (carriesRoutes(get16(rec + 4), get16(rec + 6)) && !recordPaths(state, select, rec, size, out)) {
+            const std::uint64_t where = batch.base + at;
+            if (state.skipped++ == 0 || where < state.firstSkipped)
+                state.firstSkipped = where;
+        }
+        at += size;
+    }
+}
+
+void decodeBatches(Decoders &d, unsigned worker, const Selection &select, const RouteOutput &out)
+{
+    for (;;) {
+        Batch batch;
+        {
+            std::unique_lock<std::mutex> hold(d.lock);
+            d.changed.wait(hold, [&] { return d.closing || !d.queue.empty(); });
+            if (d.queue.empty())
+                return;
+            batch = std::move(d.queue.front());
+            d.queue.pop_front();
+            ++d.busy;
+            d.changed.notify_all();
+        }
+        bool ok = true;
+        try {
+            decodeBatch(batch, d.states[worker], select, out);
+            if (out.batchDone != nullptr)
+                out.batchDone();
+        } catch (const std::bad_alloc &) {
+            ok = false;
+        }
+        std::lock_guard<std::mutex> hold(d.lock);
+        --d.busy;
+        d.failed |= !ok;
+        d.spare.push_back(std::move(batch.bytes));
+        d.changed.notify_all();
+    }
+}
+
+// Adds the counts of FROM to INTO.
+void mergeState(MRTState &into, const MRTState &from)
+{
+    if (from.skipped != 0 && (into.skipped == 0 || from.firstSkipped < into.firstSkipped))
+        into.firstSkipped = from.firstSkipped;
+    into.skipped += from.skipped;
+    into.routes4 += from.routes4;
+    into.routes6 += from.routes6;
+    into.withdrawals += from.withdrawals;
+    into.stateChanges += from.stateChanges;
+    into.unselectedRecords += from.unselectedRecords;
+    into.unselectedRoutes += from.unselectedRoutes;
+    into.otherRecords += from.otherRecords;
+}
+
+} // namespace
+
+bool readMRT(Input &in, MRTState &state, const Selection &select, const RouteOutput &out, Progress *progress,
+             unsigned workers)
 {
     std::vector<char> buf(readBlock);
     std::size_t begin = 0, end = 0; // the bytes of buf not yet decoded
     std::uint64_t base = 0;         // where buf[0] stands in the input
+    // With workers, the records read go to them in batches: those of
+    // buf[held, begin) wait to go.
+    std::unique_ptr<Decoders> d;
+    std::size_t held = 0;
+    if (workers > 1 && out.lines == nullptr) {
+        d = std::make_unique<Decoders>();
+        d->states.assign(workers, MRTState{});
+        for (unsigned w = 0; w != workers; ++w)
+            d->threads.emplace_back(decodeBatches, std::ref(*d), w, std::cref(select), std::cref(out));
+    }
+    // Hands the records waiting to the workers, with buf; buf is then a
+    // fresh one that holds what was not yet decoded. A few batches wait
+    // at the most.
+    auto handOver = [&] {
+        if (!d || held == begin)
+            return;
+        std::vector<char> next;
+        {
+            std::unique_lock<std::mutex> hold(d->lock);
+            d->changed.wait(hold, [&] { return d->queue.size() < 2 * d->states.size() || d->failed; });
+            if (!d->spare.empty()) {
+                next = std::move(d->spare.back());
+                d->spare.pop_back();
+            }
+        }
+        next.resize(std::max(readBlock, end - begin));
+        std::memcpy(next.data(), buf.data() + begin, end - begin);
+        Batch batch{std::move(buf), held, begin, base};
+        {
+            std::lock_guard<std::mutex> hold(d->lock);
+            d->queue.push_back(std::move(batch));
+            d->changed.notify_all();
+        }
+        buf = std::move(next);
+        base += begin;
+        end -= begin;
+        begin = held = 0;
+    };
+    // Waits until the workers have decoded every record handed to them.
+    auto drain = [&] {
+        if (!d)
+            return;
+        handOver();
+        std::unique_lock<std::mutex> hold(d->lock);
+        d->changed.wait(hold, [&] { return d->queue.empty() && d->busy == 0; });
+    };
+    // Ends the workers, their counts added to STATE; RESULT passes through.
+    auto finish = [&](bool result) {
+        if (!d)
+            return result;
+        drain();
+        {
+            std::lock_guard<std::mutex> hold(d->lock);
+            d->closing = true;
+            d->changed.notify_all();
+        }
+        for (std::thread &t : d->threads)
+            t.join();
+        for (const MRTState &s : d->states)
+            mergeState(state, s);
+        if (d->failed)
+            throw std::bad_alloc();
+        return result;
+    };
     // Reads more of the input after what is held, making room first.
     // Returns the bytes read, 0 at the end, -1 on failure.
     auto more = [&]() -> ssize_t {
+        if (end == buf.size() && d && held != begin)
+            handOver();
         if (end == buf.size()) {
             if (begin != 0) {
                 std::memmove(buf.data(), buf.data() + begin, end - begin);
                 base += begin;
                 end -= begin;
-                begin = 0;
+                begin = held = 0;
             } else {
                 buf.resize(2 * buf.size()); // only ever once full of a record
             }
@@ -687,58 +845,87 @@ bool readMRT(Input &in, MRTState &state, const Selection &select, const RouteOut
         in.error = cutShortMessage(at, headerCut, length, left);
         return false;
     };
-    for (;;) {
-        while (end - begin < mrtHeader) {
-            const ssize_t n = more();
-            if (n < 0)
-                return false;
-            if (n == 0)
-                return end == begin || cutShort(base + begin, true, 0, end - begin);
-            end += n;
-        }
-        const Byte *h = reinterpret_cast<const Byte *>(buf.data() + begin);
-        const std::uint64_t length = get32(h + 8), size = mrtHeader + length;
-        const unsigned type = get16(h + 4), subtype = get16(h + 6);
-        ++state.records;
-        if (!carriesRoutes(type, subtype)) {
-            if ((type == typeBGP4MP || type == typeBGP4MPET) && (subtype == 0 || subtype == 5))
-                ++state.stateChanges;
-            else
-                ++state.otherRecords;
-            // Passed over unread, and never held whole.
-            const std::uint64_t at = base + begin;
-            std::uint64_t left = size;
-            for (;;) {
-                const std::size_t k = std::min<std::uint64_t>(left, end - begin);
-                begin += k;
-                left -= k;
-                if (left == 0)
-                    break;
-                base += end;
-                begin = end = 0;
+    try {
+        for (;;) {
+            while (end - begin < mrtHeader) {
                 const ssize_t n = more();
                 if (n < 0)
-                    return false;
+                    return finish(false);
                 if (n == 0)
-                    return cutShort(at, false, length, size - left);
-                end = n;
+                    return finish(end == begin || cutShort(base + begin, true, 0, end - begin));
+                end += n;
             }
-            continue;
+            const Byte *h = reinterpret_cast<const Byte *>(buf.data() + begin);
+            const std::uint64_t length = get32(h + 8), size = mrtHeader + length;
+            const unsigned type = get16(h + 4), subtype = get16(h + 6);
+            ++state.records;
+            if (!carriesRoutes(type, subtype)) {
+                if ((type == typeBGP4MP || type == typeBGP4MPET) && (subtype == 0 || subtype == 5))
+                    ++state.stateChanges;
+                else
+                    ++state.otherRecords;
+                // Passed over unread, and never held whole.
+                const std::uint64_t at = base + begin;
+                std::uint64_t left = size;
+                for (;;) {
+                    const std::size_t k = std::min<std::uint64_t>(left, end - begin);
+                    begin += k;
+                    left -= k;
+                    if (left == 0)
+                        break;
+                    handOver();
+                    base += end;
+                    begin = end = held = 0;
+                    const ssize_t n = more();
+                    if (n < 0)
+                        return finish(false);
+                    if (n == 0)
+                        return finish(cutShort(at, false, length, size - left));
+                    end = n;
+                }
+                continue;
+            }
+            while (end - begin < size) {
+                const ssize_t n = more();
+                if (n < 0)
+                    return finish(false);
+                if (n == 0)
+                    return finish(cutShort(base + begin, false, length, end - begin));
+                end += n;
+            }
+            const Byte *rec = reinterpret_cast<const Byte *>(buf.data() + begin);
+            const bool peers = type == typeTableDumpV2 && subtype == peerIndexTable;
+            if (d && !peers) {
+                begin += size; // to the workers with the next batch
+                continue;
+            }
+            // The peer table, which the records after it refer to, is read
+            // here once the workers have done with those before it.
+            drain();
+            rec = reinterpret_cast<const Byte *>(buf.data() + begin);
+            if (!recordPaths(state, select, rec, size, out)) {
+                if (state.skipped++ == 0)
+                    state.firstSkipped = base + begin;
+            }
+            begin += size;
+            held = begin;
+            if (d)
+                for (MRTState &s : d->states)
+                    s.peerAS = state.peerAS;
         }
-        while (end - begin < size) {
-            const ssize_t n = more();
-            if (n < 0)
-                return false;
-            if (n == 0)
-                return cutShort(base + begin, false, length, end - begin);
-            end += n;
+    } catch (...) {
+        if (d) {
+            {
+                std::lock_guard<std::mutex> hold(d->lock);
+                d->closing = true;
+                d->queue.clear();
+                d->changed.notify_all();
+            }
+            for (std::thread &t : d->threads)
+                if (t.joinable())
+                    t.join();
         }
-        const Byte *rec = reinterpret_cast<const Byte *>(buf.data() + begin);
-        if (!recordPaths(state, select, rec, size, out)) {
-            if (state.skipped++ == 0)
-                state.firstSkipped = base + begin;
-        }
-        begin += size;
+        throw;
     }
 }
 

@@ -41,9 +41,13 @@ struct MRTState {
 // is null, the ASNs of their paths (repeats back to back taken once, the
 // path sanitized if the selection says so) to TAKE_PATH, once for the
 // routes of one message or RIB entry, which share their path.
+// With workers (see readMRT), TAKE_PATH is called on each of their threads,
+// and BATCH_DONE, if not null, on a worker's thread after each batch of
+// records it has decoded.
 struct RouteOutput {
     PathOutput *lines = nullptr;
     void (*takePath)(const std::int64_t *asns, std::size_t n) = nullptr;
+    void (*batchDone)() = nullptr;
 };
 
 // The header of an MRT record is this long; its body length follows at 8.
@@ -67,8 +71,11 @@ bool recordPaths(MRTState &state, const Selection &select, const unsigned char *
 // records are counted in STATE. Returns false, with IN.error set, if reading
 // fails or the input ends inside a record.
 // PROGRESS, if not null, is shown before every read.
+// With more than one of WORKERS, and paths taken rather than lines written,
+// the records are decoded on that many threads at once, in no set order:
+// for a consumer to whom the order of the routes does not matter.
 bool readMRT(Input &in, MRTState &state, const Selection &select, const RouteOutput &out,
-             Progress *progress = nullptr);
+             Progress *progress = nullptr, unsigned workers = 1);
 
 // Says on standard error how many records of IN were malformed, if any, and
 // where the first was. False if any was.

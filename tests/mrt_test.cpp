@@ -182,9 +182,21 @@ TEST(Mrt, RecordsWithoutRoutesArePassedOverQuietly)
 TEST(Mrt, SameForEveryThreadCount)
 {
     const std::string dump = tempPath("threads");
-    std::string big;
-    for (int i = 0; i != 200; ++i)
-        big += mrtSample("updates") + mrtSample("old");
+    // Damaged records here and there too: asdegree on many threads reads
+    // them out of order, and must name the same count and the same first.
+    std::string big, damagedDump, inside;
+    for (const damaged::Case &c : damaged::cases()) {
+        const unsigned char *h = reinterpret_cast<const unsigned char *>(c.record.data());
+        if (c.before.empty() && c.record.size() == 12 + (std::size_t(h[8]) << 24 | h[9] << 16 | h[10] << 8 | h[11]))
+            inside += c.record; // records after it are found
+    }
+    for (int i = 0; i != 1000; ++i) { // some batches of records for the threads
+        const std::string some = mrtSample("updates") + mrtSample("old") + mrtSample("rib");
+        big += some;
+        damagedDump += some + (i % 300 == 299 ? inside : "");
+    }
+    for (const damaged::Case &c : damaged::cases())
+        damagedDump += c.before + c.record;
     writeFile(dump, big);
     std::vector<std::string> files;
     for (auto [form, suffix] : {std::pair{"gzip -c", ".gz"}, {"bzip2 -c", ".bz2"}, {"xz -c -0", ".xz"}, {"zstd -q -c", ".zst"}}) {
@@ -212,8 +224,10 @@ TEST(Mrt, SameForEveryThreadCount)
     ASSERT_EQ(runShell("gzip -c < " + dump + " | head -c 20000 > " + files.back()).status, 0);
     files.push_back(dump + ".raw"); // the routes read and the table filled on two threads
     writeFile(files.back(), big);
+    files.push_back(dump + ".damaged");
+    writeFile(files.back(), damagedDump);
     files.push_back(dump + ".txt");
-    ASSERT_EQ(runShell("bgpdump -q -m " + files[files.size() - 2] + " > " + files.back() + " 2> /dev/null || "
+    ASSERT_EQ(runShell("bgpdump -q -m " + dump + ".raw > " + files.back() + " 2> /dev/null || "
                        "printf 'TABLE_DUMP2|1|B|1.2.3.4|1|10.0.0.0/8|1 2 3|IGP\\n' > " + files.back())
                   .status,
               0);
@@ -230,10 +244,24 @@ TEST(Mrt, SameForEveryThreadCount)
                 EXPECT_EQ(many.status, one.status) << bin << " -j " << n << " " << file;
             }
         }
+    // The modes of asdegree that read dumps on every thread at once.
+    for (const std::string &file : {dump + ".raw", dump + ".damaged", dump + ".gz"})
+        for (std::vector<std::string> mode : {std::vector<std::string>{"--links"}, {"--transit", "-n", "0"},
+                                              {"--transit", "--links"}, {"-4", "--sanitize", "-n", "0"}}) {
+            std::vector<std::string> args = mode;
+            args.insert(args.end(), {"-j", "1", file});
+            const RunResult one = runArgs(ASDEGREE_BIN, args);
+            EXPECT_NE(one.out + one.err, "") << file;
+            args[args.size() - 2] = "3";
+            const RunResult many = runArgs(ASDEGREE_BIN, args);
+            EXPECT_EQ(many.out, one.out) << mode[0] << " " << file;
+            EXPECT_EQ(many.err, one.err) << mode[0] << " " << file;
+            EXPECT_EQ(many.status, one.status) << mode[0] << " " << file;
+        }
     // Damage inside a block: the same message and status. On every core,
     // the routes of every block before the damaged one, and nothing of it;
     // one thread passes on what libbz2 gives it, in the pieces it gives
-    // them, up to where it notices.
+    // them, up to where it notices: content of the damaged block too.
     const std::string sound = runArgs(ASPATHS_BIN, {"-j", "1", blocks}).out;
     for (std::size_t at : {size / 4, size / 2, size - 40}) {
         const std::string damaged = dump + ".damaged.bz2";
@@ -247,10 +275,15 @@ TEST(Mrt, SameForEveryThreadCount)
         EXPECT_EQ(two.err.rfind(word, 0), 0u) << two.err;
         EXPECT_EQ(two.status, 1);
         EXPECT_EQ(sound.compare(0, two.out.size(), two.out), 0) << "at " << at; // sound lines only
-        std::size_t same = 0;
-        while (same < one.out.size() && same < sound.size() && one.out[same] == sound[same])
-            ++same;
-        EXPECT_GE(two.out.size(), same) << "at " << at; // every sound line that one thread wrote
+        // Every line of the blocks before the damaged one, which bzip2recover
+        // cuts out one by one and bzip2 checks.
+        const std::string blocksBefore =
+            "cp " + damaged + " " + dump + ".rec/d.bz2 && cd " + dump + ".rec && bzip2recover d.bz2" +
+            " > /dev/null 2>&1 && for b in rec*.bz2; do bzip2 -dc $b 2> /dev/null > $b.out || break; cat $b.out; done";
+        const RunResult before = runShell("mkdir -p " + dump + ".rec && { " + blocksBefore + "; } | " + ASPATHS_BIN + " -j 1");
+        runShell("rm -rf " + dump + ".rec");
+        EXPECT_GT(before.out.size(), 0u) << "at " << at;
+        EXPECT_EQ(two.out.compare(0, before.out.size(), before.out), 0) << "at " << at;
         removeFile(damaged);
     }
     for (const std::string &file : files)
