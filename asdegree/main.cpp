@@ -186,12 +186,17 @@ void endTable()
 bool readDump(Input &in, const Settings &settings)
 {
     MRTState state;
-    // With threads, records are decoded on every one, in no set order.
-    const unsigned workers = settings.threads;
+    // With threads, the records of a dump read as it is are decoded on
+    // every one, in no set order. Decompressing takes a core of its own,
+    // and more threads would only slow it down: the table gets the other.
+    const unsigned workers = in.decoders.empty() ? settings.threads : 1;
     RouteOutput out{nullptr, takePath, nullptr};
     if (workers > 1)
         out = RouteOutput{nullptr, settings.transit ? noteTransitPath : notePath, passOnLinks};
+    else
+        startTable(settings.threads > 1);
     const bool ok = readMRT(in, state, settings.select, out, nullptr, workers);
+    endTable();
     if (!ok)
         inputFailure(in);
     return reportMalformed(in, state) && ok;
