@@ -12,7 +12,12 @@
 // entry for each peer, so that the converter's text of the dump is the text
 // corpus again but for the fields that no path line reads.
 //
-// Usage: gen_routes [--records N] [--seed S] [--mrt]   (default 4,000,000 records)
+// --order peer writes the text records peer by peer instead of prefix by
+// prefix (as a dump of one session at a time would), --order random in a
+// random order: the paths to one prefix then no longer come together.
+//
+// Usage: gen_routes [--records N] [--seed S] [--mrt | --order prefix|peer|random]
+//        (default 4,000,000 records, prefix order)
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -143,6 +148,7 @@ int main(int argc, char **argv)
 {
     std::uint64_t records = 4000000, seed = 1;
     bool asMRT = false;
+    std::string order = "prefix";
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--mrt"))
             asMRT = true;
@@ -150,7 +156,18 @@ int main(int argc, char **argv)
             records = std::strtoull(argv[++i], nullptr, 10);
         else if (!std::strcmp(argv[i], "--seed") && i + 1 < argc)
             seed = std::strtoull(argv[++i], nullptr, 10);
+        else if (!std::strcmp(argv[i], "--order") && i + 1 < argc)
+            order = argv[++i];
+        else {
+            std::fprintf(stderr, "usage: gen_routes [--records N] [--seed S] [--mrt | --order prefix|peer|random]\n");
+            return 2;
+        }
     }
+    if (order != "prefix" && order != "peer" && order != "random") {
+        std::fprintf(stderr, "gen_routes: no order '%s': prefix, peer or random\n", order.c_str());
+        return 2;
+    }
+    std::vector<std::pair<int, std::string>> held; // the lines, when another order is asked for
     rng.seed(seed);
     const std::uint64_t prefixes = (records + peerCount - 1) / peerCount;
     // Four ASes for every five prefixes, up to 100,000: about what the
@@ -236,7 +253,10 @@ int main(int argc, char **argv)
                 line += std::to_string(asn[path[0]] & 0xffff) + ':' + std::to_string(below(5000)) +
                         (c > 1 ? " " : "");
             line += "|NAG||\n";
-            std::fwrite(line.data(), 1, line.size(), stdout);
+            if (order != "prefix")
+                held.emplace_back(p, line);
+            else
+                std::fwrite(line.data(), 1, line.size(), stdout);
         }
         if (asMRT) {
             const mrt::Bytes body = mrt::ribBody(std::uint32_t(n), prefixBytes(where), entries, false);
@@ -244,5 +264,11 @@ int main(int argc, char **argv)
             std::fwrite(r.data(), 1, r.size(), stdout);
         }
     }
+    if (order == "peer")
+        std::stable_sort(held.begin(), held.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    else if (order == "random")
+        std::shuffle(held.begin(), held.end(), std::mt19937_64(seed));
+    for (const auto &h : held)
+        std::fwrite(h.second.data(), 1, h.second.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
