@@ -248,6 +248,9 @@ bool readLines(Input &in, const Settings &settings, KeptLine &last)
             [] {});
     } else if (settings.transit) {
         ok = forEachLine(in, [&](const char *begin, const char *end) { readTransitLine(begin, end); }, [] {});
+    } else if (settings.threads > 1) {
+        // The lines may be read in any order: on every thread at once.
+        ok = forEachLineOnThreads(in, settings.threads, notePathLine, passOnLinks);
     } else {
         ok = forEachLine(in, [&](const char *begin, const char *end) { readPathLine(begin, end, last); }, [] {});
     }

@@ -67,7 +67,8 @@ const char *skipBlanks(const char *p, const char *end)
     return p;
 }
 
-// readPathLine for any line, a number at a time.
+// readPathLine for any line, a number at a time; LINK records a link.
+template <void (*link)(ASN, ASN)>
 void readAnyLine(const char *begin, const char *end, KeptLine &last)
 {
     const char *known = last.recorded ? sharedTail(begin, end, last) : end;
@@ -82,7 +83,7 @@ void readAnyLine(const char *begin, const char *end, KeptLine &last)
                 whole = token == end;
                 break;
             }
-            recordLink(previous, current);
+            link(previous, current);
             if (token >= known) { // the rest are pairs of the last line
                 whole = true;
                 break;
@@ -106,14 +107,18 @@ inline ASN digitRun(const char *p, std::size_t first, std::size_t last)
 
 } // namespace
 
-void readPathLine(const char *begin, const char *end, KeptLine &last)
+namespace {
+
+// readPathLine, LINK recording each link.
+template <void (*link)(ASN, ASN)>
+void readLineWith(const char *begin, const char *end, KeptLine &last)
 {
     // Nearly every line is a plain line: at most a window long, of digits
     // and spaces only, no number of more than 8 digits. Its numbers are
     // found all at once from masks of its bytes, not a byte at a time.
     const std::size_t n = end - begin;
     if (n > windowSize) {
-        readAnyLine(begin, end, last);
+        readAnyLine<link>(begin, end, last);
         return;
     }
     const std::uint64_t line = bitsBelow(n);
@@ -122,7 +127,7 @@ void readPathLine(const char *begin, const char *end, KeptLine &last)
     eight &= eight >> 2;
     eight &= eight >> 4; // the starts of 8 digits in a row
     if ((digits | (equalMask(begin, ' ') & line)) != line || (eight & digits >> 8) != 0) {
-        readAnyLine(begin, end, last);
+        readAnyLine<link>(begin, end, last);
         return;
     }
     std::uint64_t starts = digits & ~(digits << 1), ends = digits & ~(digits >> 1);
@@ -147,13 +152,20 @@ void readPathLine(const char *begin, const char *end, KeptLine &last)
             if (starts == 0)
                 break;
             const ASN current = digitRun(begin, __builtin_ctzll(starts), __builtin_ctzll(ends));
-            recordLink(previous, current);
+            link(previous, current);
             previous = current;
         }
     }
     std::memcpy(last.text.data(), begin, windowSize); // the whole window: one copy of fixed length
     last.size = n;
     last.recorded = true;
+}
+
+} // namespace
+
+void readPathLine(const char *begin, const char *end, KeptLine &last)
+{
+    readLineWith<recordLink>(begin, end, last);
 }
 
 namespace {
@@ -314,6 +326,22 @@ void noteTransitPath(const std::int64_t *asns, std::size_t n)
         note(static_cast<ASN>(asns[i]), static_cast<ASN>(asns[i - 1]));
         note(static_cast<ASN>(asns[i]), static_cast<ASN>(asns[i + 1]));
     }
+}
+
+namespace {
+
+void noteLink(ASN a, ASN b)
+{
+    if (firstSight(linkKey(a, b)))
+        noted.fresh.emplace_back(a, b);
+}
+
+} // namespace
+
+void notePathLine(const char *begin, const char *end)
+{
+    thread_local KeptLine last;
+    readLineWith<noteLink>(begin, end, last);
 }
 
 void passOnLinks()

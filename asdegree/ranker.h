@@ -59,6 +59,9 @@ void recordTransitPath(const std::int64_t *asns, std::size_t n);
 void notePath(const std::int64_t *asns, std::size_t n);
 void noteTransitPath(const std::int64_t *asns, std::size_t n);
 void passOnLinks();
+// readPathLine on any thread, as notePath notes, with a last line of the
+// thread's own.
+void notePathLine(const char *begin, const char *end);
 
 // Records the transit neighbours of the path line [BEGIN, END), read as
 // readPathLine reads it, a repeat back to back taken once: every AS that

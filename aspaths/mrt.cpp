@@ -728,7 +728,8 @@ void decodeBatches(Decoders &d, unsigned worker, const Selection &select, const 
         std::lock_guard<std::mutex> hold(d.lock);
         --d.busy;
         d.failed |= !ok;
-        d.spare.push_back(std::move(batch.bytes));
+        if (d.spare.size() < d.spare.capacity())
+            d.spare.push_back(std::move(batch.bytes)); // never a failure here
         d.changed.notify_all();
     }
 }
@@ -763,6 +764,7 @@ bool readMRT(Input &in, MRTState &state, const Selection &select, const RouteOut
     if (workers > 1 && out.lines == nullptr) {
         d = std::make_unique<Decoders>();
         d->states.assign(workers, MRTState{});
+        d->spare.reserve(2 * std::size_t(workers) + 2);
         for (unsigned w = 0; w != workers; ++w)
             d->threads.emplace_back(decodeBatches, std::ref(*d), w, std::cref(select), std::cref(out));
     }

@@ -3,15 +3,43 @@
 #define IO_H
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <new>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
 
 #include "input.h"
 #include "window.h"
+
+// Calls ON_LINE(BEGIN, END) for every whole line of [P, END), where the
+// window of 64 bytes from any byte may be read and [P, FROM) holds no
+// newline; returns where the first unfinished line begins.
+template <class OnLine>
+const char *splitLines(const char *p, const char *from, const char *end, OnLine &&onLine)
+{
+    // The next newline from the window where the line begins (or the next
+    // one, for a long line), one window a line: a line, not a window, is
+    // what the loop goes round for, so that its branches go the same way
+    // from line to line.
+    for (const char *scan = from; scan < end;) {
+        const std::uint64_t newlines = equalMask(scan, '\n') & bitsBelow(end - scan);
+        if (newlines == 0) {
+            scan += windowSize;
+            continue;
+        }
+        const char *nl = scan + __builtin_ctzll(newlines);
+        onLine(p, nl);
+        p = scan = nl + 1;
+    }
+    return p;
+}
 
 // Reads IN to its end and calls ON_LINE(BEGIN, END) for every line, the
 // newline not included; a last line without a newline is still a line.
@@ -41,22 +69,127 @@ bool forEachLine(Input &in, OnLine &&onLine, BeforeRead &&beforeRead)
             return true;
         }
         const char *end = p + kept + n;
-        // The next newline from the window where the line begins (or the
-        // next one, for a long line), one window a line: a line, not a
-        // window, is what the loop goes round for, so that its branches
-        // go the same way from line to line. The kept part holds none.
-        for (const char *scan = p + kept; scan < end;) {
-            const std::uint64_t newlines = equalMask(scan, '\n') & bitsBelow(end - scan);
-            if (newlines == 0) {
-                scan += windowSize;
-                continue;
-            }
-            const char *nl = scan + __builtin_ctzll(newlines);
-            onLine(p, nl);
-            p = scan = nl + 1;
-        }
+        p = splitLines(p, p + kept, end, onLine);
         kept = end - p;
         std::memmove(buf.data(), p, kept);
+    }
+}
+
+// forEachLine on THREADS threads at once, for a reader to whom the order of
+// the lines does not matter: each thread calls ON_LINE for the lines of a
+// block at a time, then AFTER_BLOCK(). Returns as forEachLine does, once
+// every line read has been seen.
+template <class OnLine, class AfterBlock>
+bool forEachLineOnThreads(Input &in, unsigned threads, OnLine &&onLine, AfterBlock &&afterBlock)
+{
+    struct Block {
+        std::vector<char> bytes; // whole lines, and a window past them
+        std::size_t size = 0;
+    };
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<Block> full;
+    std::vector<std::vector<char>> spare;
+    spare.reserve(2 * std::size_t(threads) + 2);
+    bool closing = false, failed = false;
+    auto work = [&] {
+        for (;;) {
+            Block b;
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                changed.wait(hold, [&] { return closing || !full.empty(); });
+                if (full.empty())
+                    return;
+                b = std::move(full.front());
+                full.pop_front();
+                changed.notify_all();
+            }
+            try {
+                const char *p = b.bytes.data(), *end = p + b.size;
+                p = splitLines(p, p, end, onLine);
+                if (p != end)
+                    onLine(p, end); // the last line, with no newline
+                afterBlock();
+            } catch (const std::bad_alloc &) {
+                std::lock_guard<std::mutex> hold(lock);
+                failed = true;
+            }
+            std::lock_guard<std::mutex> hold(lock);
+            if (spare.size() < spare.capacity())
+                spare.push_back(std::move(b.bytes)); // never a failure here
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> pool;
+    auto finish = [&](bool result) {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            closing = true;
+            changed.notify_all();
+        }
+        for (std::thread &t : pool)
+            t.join();
+        if (failed)
+            throw std::bad_alloc();
+        return result;
+    };
+    auto handOver = [&](Block &&b) {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [&] { return full.size() < 2 * std::size_t(threads); });
+        full.push_back(std::move(b));
+        changed.notify_all();
+    };
+    try {
+        for (unsigned i = 0; i != threads; ++i)
+            pool.emplace_back(work);
+        std::vector<char> buf(readBlock + windowSize);
+        std::size_t kept = 0; // bytes of an unfinished line at the front of buf
+        for (;;) {
+            if (kept + windowSize == buf.size())
+                buf.resize(2 * buf.size() - windowSize);
+            const ssize_t n = readInput(in, buf.data() + kept, buf.size() - windowSize - kept);
+            if (n < 0)
+                return finish(false);
+            if (n == 0) {
+                if (kept != 0)
+                    handOver(Block{std::move(buf), kept});
+                return finish(true);
+            }
+            // The whole lines go; the unfinished one starts the next block.
+            const char *p = buf.data(), *end = p + kept + n;
+            const char *last = end;
+            while (last != p + kept && last[-1] != '\n')
+                --last;
+            if (last == p + kept) { // no line ends yet
+                kept += n;
+                continue;
+            }
+            std::vector<char> next;
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                if (!spare.empty()) {
+                    next = std::move(spare.back());
+                    spare.pop_back();
+                }
+            }
+            next.resize(std::max(readBlock, std::size_t(end - last)) + windowSize);
+            kept = end - last;
+            std::memcpy(next.data(), last, kept);
+            std::memset(buf.data() + (last - p), 0, windowSize); // the window past the last line
+            handOver(Block{std::move(buf), std::size_t(last - p)});
+            buf = std::move(next);
+        }
+    } catch (...) {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            closing = true;
+            full.clear();
+            changed.notify_all();
+        }
+        for (std::thread &t : pool)
+            if (t.joinable())
+                t.join();
+        throw;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,9 @@ inline int runReportingMemory(int (*run)(int, char **), int argc, char **argv)
         return run(argc, argv);
     } catch (const std::bad_alloc &) {
         std::fprintf(stderr, "%s: out of memory\n", programName);
+        return 1;
+    } catch (const std::system_error &e) { // a thread that could not be started
+        std::fprintf(stderr, "%s: %s\n", programName, e.what());
         return 1;
     }
 }

@@ -226,6 +226,12 @@ TEST(Mrt, SameForEveryThreadCount)
     writeFile(files.back(), big);
     files.push_back(dump + ".damaged");
     writeFile(files.back(), damagedDump);
+    files.push_back(dump + ".paths"); // path lines, read on every thread at once: odd ones too, no last newline
+    ASSERT_EQ(runShell(std::string(ASPATHS_BIN) + " -j 1 " + dump + ".raw > " + files.back() +
+                       " && printf '\n  7 8   9\n1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25\n"
+                       "65 66\r\n4294967295 1\n5 x 6\n8 9999' >> " + files.back())
+                  .status,
+              0);
     files.push_back(dump + ".txt");
     ASSERT_EQ(runShell("bgpdump -q -m " + dump + ".raw > " + files.back() + " 2> /dev/null || "
                        "printf 'TABLE_DUMP2|1|B|1.2.3.4|1|10.0.0.0/8|1 2 3|IGP\\n' > " + files.back())
@@ -244,8 +250,8 @@ TEST(Mrt, SameForEveryThreadCount)
                 EXPECT_EQ(many.status, one.status) << bin << " -j " << n << " " << file;
             }
         }
-    // The modes of asdegree that read dumps on every thread at once.
-    for (const std::string &file : {dump + ".raw", dump + ".damaged", dump + ".gz"})
+    // The modes of asdegree that read on every thread at once.
+    for (const std::string &file : {dump + ".raw", dump + ".damaged", dump + ".gz", dump + ".paths"})
         for (std::vector<std::string> mode : {std::vector<std::string>{"--links"}, {"--transit", "-n", "0"},
                                               {"--transit", "--links"}, {"-4", "--sanitize", "-n", "0"}}) {
             std::vector<std::string> args = mode;
