@@ -124,7 +124,7 @@ std::shared_ptr<Segment> joined(const Segment &a, const Segment &b)
 
 // The compressed data, read as it is needed: the bytes from BASE on.
 struct Window {
-    const CompressedSource &source;
+    const CompressedSource *source = nullptr;
     std::vector<Byte> bytes;
     std::uint64_t base = 0;
     bool ended = false, failed = false;
@@ -136,7 +136,7 @@ struct Window {
             return false;
         const std::size_t had = bytes.size();
         bytes.resize(had + (1 << 20) + 8);
-        const ssize_t r = source(bytes.data() + had, 1 << 20);
+        const ssize_t r = (*source)(bytes.data() + had, 1 << 20);
         bytes.resize(had + (r > 0 ? std::size_t(r) : 0));
         if (r <= 0) {
             ended = true;
@@ -413,98 +413,178 @@ void work(Pool &pool)
 
 } // namespace
 
+struct Bzip2Blocks {
+    CompressedSource source;
+    Splitter sp;
+    Pool pool;
+    bool inline_ = false; // no threads: segments are decoded as they are cut
+    // Segments cut and handed to the pool, in order; a few per thread.
+    std::deque<std::shared_ptr<Segment>> pending;
+    std::size_t ahead = 2;
+    std::uint32_t combined = 0; // the CRC of the stream's blocks so far
+    std::uint64_t skip = 0;
+    bool ending = false; // the content is all given: END is what follows
+    std::string end;
+};
+
+namespace {
+
+void dispatch(Bzip2Blocks &b, const std::shared_ptr<Segment> &s)
+{
+    if (b.inline_) {
+        s->ok = decodeSegment(*s);
+        s->done = true;
+        return;
+    }
+    std::lock_guard<std::mutex> hold(b.pool.lock);
+    b.pool.queue.push_back(s);
+    b.pool.changed.notify_one();
+}
+
+void waitFor(Bzip2Blocks &b, const std::shared_ptr<Segment> &s)
+{
+    std::unique_lock<std::mutex> hold(b.pool.lock);
+    b.pool.changed.wait(hold, [&] { return s->done; });
+}
+
+// The next piece of content of B, into CONTENT; false once there is none,
+// with B.end set.
+bool nextPiece(Bzip2Blocks &b, std::vector<char> &content)
+{
+    Splitter &sp = b.sp;
+    for (;;) {
+        if (b.ending)
+            return false;
+        while (b.pending.size() < b.ahead) {
+            auto s = nextSegment(sp);
+            if (!s)
+                break;
+            b.pending.push_back(s);
+            dispatch(b, s);
+        }
+        if (b.pending.empty()) {
+            b.ending = true;
+            b.end = sp.error;
+            return false;
+        }
+        std::shared_ptr<Segment> s = b.pending.front();
+        b.pending.pop_front();
+        waitFor(b, s);
+        // A segment that fails may be the first part of a block that a
+        // magic by chance cut in two: joined with the next, it is decoded
+        // here, as often as it takes, up to its stream's end.
+        while (!s->ok && !s->last && !s->cut) {
+            std::shared_ptr<Segment> next;
+            if (!b.pending.empty()) {
+                next = b.pending.front();
+                b.pending.pop_front();
+                waitFor(b, next);
+            } else {
+                next = nextSegment(sp);
+                if (!next)
+                    break;
+            }
+            s = joined(*s, *next);
+            s->ok = decodeSegment(*s);
+        }
+        if (s->cut && !s->content.empty() && b.skip < s->content.size()) {
+            // A last block whole, its stream's end cut short.
+            content.assign(s->content.begin() + static_cast<std::ptrdiff_t>(b.skip), s->content.end());
+            b.skip = 0;
+            b.ending = true;
+            b.end = sp.error;
+            return true;
+        }
+        if (!s->ok) {
+            b.ending = true;
+            b.end = s->cut || sp.error == "-" ? sp.error : "corrupt bzip2 data at byte " + std::to_string(s->offset);
+            return false;
+        }
+        b.combined = (b.combined << 1 | b.combined >> 31) ^ blockCRC(*s);
+        content = std::move(s->content);
+        if (b.skip != 0) {
+            const std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(b.skip, content.size()));
+            content.erase(content.begin(), content.begin() + static_cast<std::ptrdiff_t>(k));
+            b.skip -= k;
+        }
+        if (s->last) {
+            if (s->crcKnown && b.combined != s->streamCRC) {
+                b.ending = true;
+                b.end = "corrupt bzip2 data at byte " + std::to_string(s->crcAt);
+            }
+            b.combined = 0;
+        }
+        if (s->cut) { // whole after all, but the data ends with no end magic
+            b.ending = true;
+            b.end = sp.error;
+        }
+        if (!content.empty())
+            return true;
+    }
+}
+
+} // namespace
+
+Bzip2Blocks *startBzip2Blocks(CompressedSource source, unsigned threads, std::uint64_t skip)
+{
+    auto *b = new Bzip2Blocks;
+    b->source = std::move(source);
+    b->sp.window.source = &b->source;
+    b->inline_ = threads == 0;
+    b->ahead = 2 * std::max(1u, threads);
+    b->skip = skip;
+    try {
+        for (unsigned i = 0; i < threads; ++i)
+            b->pool.threads.emplace_back(work, std::ref(b->pool));
+    } catch (...) {
+        endBzip2Blocks(b);
+        throw;
+    }
+    return b;
+}
+
+bool nextBzip2Content(Bzip2Blocks &b, std::vector<char> &content, std::string &end)
+{
+    try {
+        if (nextPiece(b, content))
+            return true;
+    } catch (const std::bad_alloc &) {
+        b.ending = true;
+        b.end = "out of memory";
+    }
+    end = b.end;
+    return false;
+}
+
+void endBzip2Blocks(Bzip2Blocks *b)
+{
+    {
+        std::lock_guard<std::mutex> hold(b->pool.lock);
+        b->pool.closing = true;
+        b->pool.queue.clear();
+        b->pool.changed.notify_all();
+    }
+    for (std::thread &t : b->pool.threads)
+        t.join();
+    delete b;
+}
+
 std::string decodeBzip2Blocks(const CompressedSource &source, const ContentSink &sink, unsigned threads,
                               std::uint64_t skip)
 {
-    Splitter sp{Window{source, {}, 0, false, false}, 0, 0, '9', false, false, {}};
-    Pool pool;
-    for (unsigned i = 0; i != std::max(1u, threads); ++i)
-        pool.threads.emplace_back(work, std::ref(pool));
-    auto finish = [&](std::string result) {
-        {
-            std::lock_guard<std::mutex> hold(pool.lock);
-            pool.closing = true;
-            pool.queue.clear();
-            pool.changed.notify_all();
-        }
-        for (std::thread &t : pool.threads)
-            t.join();
-        return result;
-    };
-    auto dispatch = [&](const std::shared_ptr<Segment> &s) {
-        std::lock_guard<std::mutex> hold(pool.lock);
-        pool.queue.push_back(s);
-        pool.changed.notify_one();
-    };
-    auto wait = [&](const std::shared_ptr<Segment> &s) {
-        std::unique_lock<std::mutex> hold(pool.lock);
-        pool.changed.wait(hold, [&] { return s->done; });
-    };
-    // Segments cut and handed to the pool, in order; a few per thread.
-    std::deque<std::shared_ptr<Segment>> pending;
-    const std::size_t ahead = 2 * std::max(1u, threads);
-    std::uint32_t combined = 0; // the CRC of the stream's blocks so far
-    // If memory runs out, the pool ends before the failure goes on up.
+    Bzip2Blocks *b = startBzip2Blocks(source, std::max(1u, threads), skip);
+    std::vector<char> content;
+    std::string end;
     try {
-        for (;;) {
-            while (pending.size() < ahead) {
-                auto s = nextSegment(sp);
-                if (!s)
-                    break;
-                pending.push_back(s);
-                dispatch(s);
+        while (nextBzip2Content(*b, content, end))
+            if (!sink(std::move(content))) {
+                end = "-";
+                break;
             }
-            if (pending.empty())
-                return finish(sp.error);
-            std::shared_ptr<Segment> s = pending.front();
-            pending.pop_front();
-            wait(s);
-            // A segment that fails may be the first part of a block that a
-            // magic by chance cut in two: joined with the next, it is decoded
-            // here, as often as it takes, up to its stream's end.
-            while (!s->ok && !s->last && !s->cut) {
-                std::shared_ptr<Segment> next;
-                if (!pending.empty()) {
-                    next = pending.front();
-                    pending.pop_front();
-                    wait(next);
-                } else {
-                    next = nextSegment(sp);
-                    if (!next)
-                        break;
-                }
-                s = joined(*s, *next);
-                s->ok = decodeSegment(*s);
-            }
-            if (s->cut && !s->content.empty() && skip < s->content.size()) {
-                // A last block whole, its stream's end cut short.
-                std::vector<char> content(s->content.begin() + static_cast<std::ptrdiff_t>(skip), s->content.end());
-                skip = 0;
-                if (!sink(std::move(content)))
-                    return finish("-");
-            }
-            if (!s->ok)
-                return finish(s->cut || sp.error == "-" ? sp.error
-                                                        : "corrupt bzip2 data at byte " + std::to_string(s->offset));
-            combined = (combined << 1 | combined >> 31) ^ blockCRC(*s);
-            std::vector<char> content = std::move(s->content);
-            if (skip != 0) {
-                const std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(skip, content.size()));
-                content.erase(content.begin(), content.begin() + static_cast<std::ptrdiff_t>(k));
-                skip -= k;
-            }
-            if (!content.empty() && !sink(std::move(content)))
-                return finish("-");
-            if (s->last) {
-                if (s->crcKnown && combined != s->streamCRC)
-                    return finish("corrupt bzip2 data at byte " + std::to_string(s->crcAt));
-                combined = 0;
-            }
-            if (s->cut) // whole after all, but the data ends with no end magic
-                return finish(sp.error);
-        }
     } catch (...) {
-        finish("");
+        endBzip2Blocks(b);
         throw;
     }
+    endBzip2Blocks(b);
+    return end;
 }

@@ -36,6 +36,16 @@ using ContentSink = std::function<bool(std::vector<char> &&content)>;
 std::string decodeBzip2Blocks(const CompressedSource &source, const ContentSink &sink, unsigned threads,
                               std::uint64_t skip);
 
+// The same, read a piece at a time: started with THREADS threads (0: the
+// blocks are decoded on the caller's thread, as it asks for them), then
+// nextBzip2Content gives the next piece of content in order, or false at
+// the end, with END set as decodeBzip2Blocks would return it ("-" if
+// SOURCE failed); endBzip2Blocks ends it, at any time.
+struct Bzip2Blocks;
+Bzip2Blocks *startBzip2Blocks(CompressedSource source, unsigned threads, std::uint64_t skip);
+bool nextBzip2Content(Bzip2Blocks &b, std::vector<char> &content, std::string &end);
+void endBzip2Blocks(Bzip2Blocks *b);
+
 // Decodes the one bzip2 block whose bits, from its magic on, are [FROM, TO)
 // of the SIZE bytes at RAW, for a stream of LEVEL (1 to 9), into CONTENT.
 // True only if the block is whole and sound, ends at TO and its CRC holds,

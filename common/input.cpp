@@ -79,6 +79,12 @@ struct Decoder {
     bool keeping = false;
     std::vector<unsigned char> kept;
     std::uint64_t produced = 0;
+    std::size_t keptUsed = 0;
+    // On one thread, the blocks are decoded here, as they are asked for:
+    // the piece of content being read out, from PIECE_USED on.
+    Bzip2Blocks *blocks = nullptr;
+    std::vector<char> piece;
+    std::size_t pieceUsed = 0;
 };
 
 namespace {
@@ -131,6 +137,9 @@ void endMember(Decoder &d)
 // Frees whatever the library holds for D.
 void freeDecoder(Decoder &d)
 {
+    if (d.blocks != nullptr)
+        endBzip2Blocks(d.blocks);
+    d.blocks = nullptr;
     if (d.live && d.kind == Compression::Bzip2)
         BZ2_bzDecompressEnd(&d.bz);
 #ifndef ASPATHS_ISAL
@@ -449,9 +458,10 @@ bool openInput(Input &in, const std::string &operand, bool allowMRT)
         d->in.resize(std::max(readBlock, ahead.size()));
         std::memcpy(d->in.data(), ahead.data(), ahead.size());
         d->end = ahead.size();
-        // bzip2 straight from the file is decoded on every core once the
-        // content is known: keep what the first blocks are made of.
-        if (c == Compression::Bzip2 && in.decoders.size() == 1 && inputThreads >= 2) {
+        // bzip2 straight from the file is decoded a block at a time (on
+        // every core, with threads) once the content is known: keep what
+        // the first blocks are made of.
+        if (c == Compression::Bzip2 && in.decoders.size() == 1) {
             d->keeping = true;
             d->kept.assign(ahead.begin(), ahead.end());
         }
@@ -509,21 +519,28 @@ bool handOver(Pump &p, std::vector<char> &&content)
 // The decompressing thread of IN for bzip2 straight from the file: its
 // blocks on every core, from the first (the content the reader has had is
 // made again, and left out).
-void pumpBzip2(Input &in, Pump &p)
+// The compressed bytes of IN's bzip2 from the start: those kept, then the
+// rest of the file.
+CompressedSource bzip2Source(Input &in)
 {
-    Decoder &d = *in.decoders[0];
-    std::size_t keptUsed = 0;
-    const CompressedSource source = [&](unsigned char *buf, std::size_t n) -> ssize_t {
-        if (keptUsed != d.kept.size()) {
-            const std::size_t k = std::min(n, d.kept.size() - keptUsed);
-            std::memcpy(buf, d.kept.data() + keptUsed, k);
-            keptUsed += k;
+    return [&in](unsigned char *buf, std::size_t n) -> ssize_t {
+        Decoder &d = *in.decoders[0];
+        if (d.keptUsed != d.kept.size()) {
+            const std::size_t k = std::min(n, d.kept.size() - d.keptUsed);
+            std::memcpy(buf, d.kept.data() + d.keptUsed, k);
+            d.keptUsed += k;
             return static_cast<ssize_t>(k);
         }
         if (d.sourceDone)
             return 0;
         return readSource(in, 0, reinterpret_cast<char *>(buf), n);
     };
+}
+
+void pumpBzip2(Input &in, Pump &p)
+{
+    Decoder &d = *in.decoders[0];
+    const CompressedSource source = bzip2Source(in);
     std::string result;
     try {
         result = decodeBzip2Blocks(source, [&](std::vector<char> &&content) { return handOver(p, std::move(content)); },
@@ -576,12 +593,42 @@ void pump(Input &in, Pump &p)
     }
 }
 
+// pull for bzip2 straight from the file on one thread: its blocks decoded
+// here, as they are asked for (the content the reader has had is made
+// again, and left out).
+ssize_t pullBzip2(Input &in, char *buf, std::size_t n)
+{
+    Decoder &d = *in.decoders[0];
+    if (d.blocks == nullptr) {
+        endMember(d);
+        d.blocks = startBzip2Blocks(bzip2Source(in), 0, d.produced);
+    }
+    if (d.pieceUsed == d.piece.size()) {
+        std::string end;
+        d.pieceUsed = 0;
+        if (!nextBzip2Content(*d.blocks, d.piece, end)) {
+            d.piece.clear();
+            if (end.empty())
+                return 0;
+            if (end != "-")
+                in.error = end;
+            return -1;
+        }
+    }
+    const std::size_t k = std::min(n, d.piece.size() - d.pieceUsed);
+    std::memcpy(buf, d.piece.data() + d.pieceUsed, k);
+    d.pieceUsed += k;
+    return static_cast<ssize_t>(k);
+}
+
 // Reads up to N bytes of IN's content after its head into BUF: from the
 // decompressing thread where there is one (started here, for compressed
 // input, if threads may be used), else directly.
 ssize_t pull(Input &in, char *buf, std::size_t n)
 {
     if (in.pump == nullptr) {
+        if (inputThreads < 2 && !in.decoders.empty() && in.decoders[0]->keeping)
+            return pullBzip2(in, buf, n);
         if (inputThreads < 2 || in.decoders.empty())
             return readSource(in, in.decoders.size(), buf, n);
         // bzip2 blocks are decoded again from the start: the state of the

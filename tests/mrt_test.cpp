@@ -264,10 +264,9 @@ TEST(Mrt, SameForEveryThreadCount)
             EXPECT_EQ(many.err, one.err) << mode[0] << " " << file;
             EXPECT_EQ(many.status, one.status) << mode[0] << " " << file;
         }
-    // Damage inside a block: the same message and status. On every core,
-    // the routes of every block before the damaged one, and nothing of it;
-    // one thread passes on what libbz2 gives it, in the pieces it gives
-    // them, up to where it notices: content of the damaged block too.
+    // Damage inside a block: the same message and status, and, on one
+    // thread as on every core, the routes of every block before the
+    // damaged one and nothing of it.
     const std::string sound = runArgs(ASPATHS_BIN, {"-j", "1", blocks}).out;
     for (std::size_t at : {size / 4, size / 2, size - 40}) {
         const std::string damaged = dump + ".damaged.bz2";
@@ -280,6 +279,7 @@ TEST(Mrt, SameForEveryThreadCount)
         EXPECT_EQ(one.err.rfind(word, 0), 0u) << one.err;
         EXPECT_EQ(two.err.rfind(word, 0), 0u) << two.err;
         EXPECT_EQ(two.status, 1);
+        EXPECT_EQ(two.out, one.out) << "at " << at;
         EXPECT_EQ(sound.compare(0, two.out.size(), two.out), 0) << "at " << at; // sound lines only
         // Every line of the blocks before the damaged one, which bzip2recover
         // cuts out one by one and bzip2 checks.

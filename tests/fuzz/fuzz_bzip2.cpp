@@ -1,8 +1,8 @@
-// bzip2 on every core against libbz2 alone: on any bytes, and on any bytes
-// bzip2'd (one or two streams, small blocks), the block splitter must give
-// exactly the content that libbz2 gives reading the stream through, and
-// fail where it fails (a chance magic included), never read outside its
-// buffers, and stop.
+// bzip2 on every core, and a block at a time on one thread, against libbz2
+// alone: on any bytes, and on any bytes bzip2'd (one or two streams, small
+// blocks), the block splitter must give exactly the content that libbz2
+// gives reading the stream through, and fail where it fails (a chance magic
+// included), never read outside its buffers, and stop.
 #include <bzlib.h>
 
 #include <cstdint>
@@ -56,6 +56,15 @@ bool splitDecode(const std::string &bytes, unsigned threads, std::string &conten
         used += k;
         return static_cast<ssize_t>(k);
     };
+    if (threads == 0) { // a piece at a time, on this thread
+        Bzip2Blocks *b = startBzip2Blocks(source, 0, 0);
+        std::vector<char> piece;
+        std::string end;
+        while (nextBzip2Content(*b, piece, end))
+            content.append(piece.data(), piece.size());
+        endBzip2Blocks(b);
+        return end.empty();
+    }
     const std::string result = decodeBzip2Blocks(
         source, [&](std::vector<char> &&c) { content.append(c.data(), c.size()); return true; }, threads, 0);
     return result.empty();
@@ -77,6 +86,9 @@ void compare(const std::string &bytes)
     const bool plainOk = plainDecode(bytes, plain);
     const bool splitOk = splitDecode(bytes, 2, split);
     if (plainOk != splitOk || (plainOk && plain != split))
+        std::abort();
+    std::string here;
+    if (splitDecode(bytes, 0, here) != splitOk || here != split)
         std::abort();
 }
 
