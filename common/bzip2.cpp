@@ -157,7 +157,7 @@ struct Window {
     // Drops the bytes before offset AT.
     void drop(std::uint64_t at)
     {
-        if (at <= base || at - base < (4u << 20))
+        if (at <= base || at - base < (1u << 20))
             return;
         bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at - base));
         base = at;

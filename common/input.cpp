@@ -644,7 +644,7 @@ ssize_t pull(Input &in, char *buf, std::size_t n)
         p.changed.wait(hold, [&] { return !p.full.empty() || p.done; });
         if (p.full.empty())
             return p.failed ? -1 : 0; // every buffer before the failure read out
-        if (p.spare.size() < pumpAhead) // kept for the thread to fill again
+        if (p.spare.size() < pumpAhead && !in.decoders[0]->keeping) // kept for the thread to fill again
             p.spare.push_back(std::move(p.current));
         p.current = std::move(p.full.front());
         p.full.pop_front();
