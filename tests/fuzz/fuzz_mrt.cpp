@@ -2,10 +2,14 @@
 // by their headers, as a dump is, and each is decoded. Nothing may be read
 // outside a record, and every line made, of a sound record or of the sound
 // part of a damaged one, must be a path line: numbers of at
-// most 2147483647, one blank apart, no number twice in a row.
+// most 2147483647, one blank apart, no number twice in a row. The paths
+// the decoder hands to a table instead (as asdegree takes them) must be
+// those of the lines, the same ones, each of its lines one of them.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -40,6 +44,17 @@ void checkLines(const char *p, const char *end)
     }
 }
 
+// The paths taken from the record being decoded, as lines.
+std::set<std::string> taken;
+
+void takePath(const std::int64_t *asns, std::size_t n)
+{
+    std::string line;
+    for (std::size_t i = 0; i != n; ++i)
+        line += (i == 0 ? "" : " ") + std::to_string(asns[i]);
+    taken.insert(line);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -66,10 +81,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::uint8_t *record = static_cast<std::uint8_t *>(std::malloc(mrtHeader + length));
         std::memcpy(record, data + at, mrtHeader + length);
         const std::size_t before = out.used;
-        recordPaths(state, select, record, mrtHeader + length, RouteOutput{&out});
+        const bool lines = recordPaths(state, select, record, mrtHeader + length, RouteOutput{&out});
+        taken.clear();
+        MRTState again = state;
+        const bool paths = recordPaths(again, select, record, mrtHeader + length, RouteOutput{nullptr, takePath});
         std::free(record);
+        if (lines != paths)
+            std::abort();
         if (out.used >= before)
             checkLines(out.buf.data() + before, out.buf.data() + out.used);
+        std::set<std::string> written;
+        for (const char *p = out.buf.data() + before, *end = out.buf.data() + out.used; p != end;) {
+            const char *nl = static_cast<const char *>(std::memchr(p, '\n', end - p));
+            written.emplace(p, nl);
+            p = nl + 1;
+        }
+        if (written != taken)
+            std::abort();
         out.used = 0;
         at += mrtHeader + length;
     }
