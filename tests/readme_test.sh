@@ -11,7 +11,6 @@ src=$(cd "$2" && pwd)
 source "$(dirname "$0")/need.sh"
 source "$(dirname "$0")/recipe.sh"
 need bzip2 bzip2
-need lbzip2 lbzip2
 need bgpdump bgpdump
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -33,7 +32,7 @@ done
 [ "${outs[0]}" = "${outs[1]}" ] || { echo "asdegree on a dump and aspaths | asdegree differ" >&2; exit 1; }
 [ "$(wc -l <<< "${outs[0]}")" = 10 ]
 [ "${outs[2]}" = "$(aspaths updates.20261201.*.gz | asdegree -n 20)" ]
-[ "${outs[3]}" = "$(asdegree rib.20261201.0000.bz2)" ]
+[ "${outs[3]}" = "$(bzip2 -dc rib.20261201.0000.bz2 | asdegree)" ]
 echo "the first recipe runs as printed"
 
 # The converter's text, through both programs: the ranking of the dump.
