@@ -822,9 +822,28 @@ bool readMRT(Input &in, MRTState &state, const Selection &select, const RouteOut
             throw std::bad_alloc();
         return result;
     };
-    // Reads more of the input after what is held, making room first.
-    // Returns the bytes read, 0 at the end, -1 on failure.
-    auto more = [&]() -> ssize_t {
+    // Reads more of the input after what is held, making room first, at
+    // least WANT bytes if there are. Returns the bytes read, 0 at the end,
+    // -1 on failure. Where another thread decompresses, a buffer it has
+    // filled becomes buf once buf is used up, and only what a record cut
+    // in two lacks is copied.
+    auto more = [&](std::uint64_t want) -> ssize_t {
+        if (out.lines != nullptr)
+            flushPaths(*out.lines);
+        if (progress != nullptr)
+            progressUpdate(*progress, state.routes4 + state.routes6);
+        if (begin == end && !d) {
+            std::size_t from = 0;
+            const ssize_t n = takeInput(in, buf, from);
+            if (n != noBuffer) {
+                if (n > 0) {
+                    base = base + end - from;
+                    begin = held = from;
+                    end = from + static_cast<std::size_t>(n);
+                }
+                return n;
+            }
+        }
         if (end == buf.size() && d && held != begin)
             handOver();
         if (end == buf.size()) {
@@ -837,11 +856,13 @@ bool readMRT(Input &in, MRTState &state, const Selection &select, const RouteOut
                 buf.resize(2 * buf.size()); // only ever once full of a record
             }
         }
-        if (out.lines != nullptr)
-            flushPaths(*out.lines);
-        if (progress != nullptr)
-            progressUpdate(*progress, state.routes4 + state.routes6);
-        return readInput(in, buf.data() + end, buf.size() - end);
+        std::size_t room = buf.size() - end;
+        if (in.pump != nullptr && want < room)
+            room = static_cast<std::size_t>(want);
+        const ssize_t n = readInput(in, buf.data() + end, room);
+        if (n > 0)
+            end += static_cast<std::size_t>(n);
+        return n;
     };
     auto cutShort = [&](std::uint64_t at, bool headerCut, std::uint64_t length, std::uint64_t left) {
         in.error = cutShortMessage(at, headerCut, length, left);
@@ -850,12 +871,11 @@ bool readMRT(Input &in, MRTState &state, const Selection &select, const RouteOut
     try {
         for (;;) {
             while (end - begin < mrtHeader) {
-                const ssize_t n = more();
+                const ssize_t n = more(mrtHeader - (end - begin));
                 if (n < 0)
                     return finish(false);
                 if (n == 0)
                     return finish(end == begin || cutShort(base + begin, true, 0, end - begin));
-                end += n;
             }
             const Byte *h = reinterpret_cast<const Byte *>(buf.data() + begin);
             const std::uint64_t length = get32(h + 8), size = mrtHeader + length;
@@ -878,22 +898,20 @@ bool readMRT(Input &in, MRTState &state, const Selection &select, const RouteOut
                     handOver();
                     base += end;
                     begin = end = held = 0;
-                    const ssize_t n = more();
+                    const ssize_t n = more(left);
                     if (n < 0)
                         return finish(false);
                     if (n == 0)
                         return finish(cutShort(at, false, length, size - left));
-                    end = n;
                 }
                 continue;
             }
             while (end - begin < size) {
-                const ssize_t n = more();
+                const ssize_t n = more(size - (end - begin));
                 if (n < 0)
                     return finish(false);
                 if (n == 0)
                     return finish(cutShort(base + begin, false, length, end - begin));
-                end += n;
             }
             const Byte *rec = reinterpret_cast<const Byte *>(buf.data() + begin);
             const bool peers = type == typeTableDumpV2 && subtype == peerIndexTable;

@@ -593,6 +593,25 @@ void pump(Input &in, Pump &p)
     }
 }
 
+// Makes the next of P's buffers the current one, once the current one is
+// read out. False if there is none: the thread has stopped.
+bool nextBuffer(Input &in, Pump &p)
+{
+    if (p.used != p.current.size())
+        return true;
+    std::unique_lock<std::mutex> hold(p.lock);
+    p.changed.wait(hold, [&] { return !p.full.empty() || p.done; });
+    if (p.full.empty())
+        return false; // every buffer before the failure read out
+    if (p.spare.size() < pumpAhead && !in.decoders[0]->keeping) // kept for the thread to fill again
+        p.spare.push_back(std::move(p.current));
+    p.current = std::move(p.full.front());
+    p.full.pop_front();
+    p.used = 0;
+    p.changed.notify_all();
+    return true;
+}
+
 // pull for bzip2 straight from the file on one thread: its blocks decoded
 // here, as they are asked for (the content the reader has had is made
 // again, and left out).
@@ -639,18 +658,8 @@ ssize_t pull(Input &in, char *buf, std::size_t n)
         in.pump->thread = std::thread(pump, std::ref(in), std::ref(*in.pump));
     }
     Pump &p = *in.pump;
-    if (p.used == p.current.size()) {
-        std::unique_lock<std::mutex> hold(p.lock);
-        p.changed.wait(hold, [&] { return !p.full.empty() || p.done; });
-        if (p.full.empty())
-            return p.failed ? -1 : 0; // every buffer before the failure read out
-        if (p.spare.size() < pumpAhead && !in.decoders[0]->keeping) // kept for the thread to fill again
-            p.spare.push_back(std::move(p.current));
-        p.current = std::move(p.full.front());
-        p.full.pop_front();
-        p.used = 0;
-        p.changed.notify_all();
-    }
+    if (!nextBuffer(in, p))
+        return p.failed ? -1 : 0;
     const std::size_t k = std::min(n, p.current.size() - p.used);
     std::memcpy(buf, p.current.data() + p.used, k);
     p.used += k;
@@ -658,6 +667,19 @@ ssize_t pull(Input &in, char *buf, std::size_t n)
 }
 
 } // namespace
+
+ssize_t takeInput(Input &in, std::vector<char> &buf, std::size_t &from)
+{
+    if (in.headUsed != in.head.size() || in.pump == nullptr)
+        return noBuffer;
+    Pump &p = *in.pump;
+    if (!nextBuffer(in, p))
+        return p.failed ? -1 : 0;
+    from = p.used;
+    std::swap(buf, p.current);
+    p.used = p.current.size(); // what buf was: read out, for the thread to fill again
+    return static_cast<ssize_t>(buf.size() - from);
+}
 
 void setInputThreads(unsigned n)
 {

@@ -64,6 +64,13 @@ bool openInput(Input &in, const std::string &operand, bool allowMRT);
 // bytes, they are all the call could have without waiting again.
 ssize_t readInput(Input &in, char *buf, std::size_t n);
 
+// readInput without a copy, where a thread decompresses ahead: the next
+// buffer it has filled is swapped with BUF, its content not yet read from
+// FROM on. Returns how many bytes follow FROM (0 at the end, -1 with
+// IN.error set), or noBuffer if there is no such buffer (use readInput).
+constexpr ssize_t noBuffer = -2;
+ssize_t takeInput(Input &in, std::vector<char> &buf, std::size_t &from);
+
 // The first byte of the first line of IN's content that is not empty,
 // reading ahead (and keeping what it reads for readInput) as far as it
 // must: -1 if there is none, -2 if reading failed (IN.error says why).

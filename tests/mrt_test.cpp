@@ -226,6 +226,8 @@ TEST(Mrt, SameForEveryThreadCount)
     writeFile(files.back(), big);
     files.push_back(dump + ".damaged");
     writeFile(files.back(), damagedDump);
+    files.push_back(dump + ".damaged.gz"); // its records taken from the decompressing thread's buffers
+    ASSERT_EQ(runShell("gzip -c < " + dump + ".damaged > " + files.back()).status, 0);
     files.push_back(dump + ".paths"); // path lines, read on every thread at once: odd ones too, no last newline
     ASSERT_EQ(runShell(std::string(ASPATHS_BIN) + " -j 1 " + dump + ".raw > " + files.back() +
                        " && printf '\n  7 8   9\n1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25\n"
