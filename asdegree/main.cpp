@@ -123,8 +123,11 @@ void handOverBatch()
 void queuePath(const std::int64_t *asns, std::size_t n)
 {
     std::vector<std::int64_t> &f = table->filling;
-    f.push_back(static_cast<std::int64_t>(n));
-    f.insert(f.end(), asns, asns + n);
+    const std::size_t at = f.size();
+    f.resize(at + 1 + n);
+    f[at] = static_cast<std::int64_t>(n);
+    for (std::size_t i = 0; i != n; ++i) // a few ASNs: copied one by one, not by a call
+        f[at + 1 + i] = asns[i];
     if (f.size() >= batchSize)
         handOverBatch();
 }

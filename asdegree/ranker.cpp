@@ -242,7 +242,10 @@ void recordPath(const std::int64_t *asns, std::size_t n)
         ++shared;
     for (std::size_t i = 1; i <= n - shared && i < n; ++i)
         recordLink(static_cast<ASN>(asns[i - 1]), static_cast<ASN>(asns[i]));
-    last.assign(asns, asns + n);
+    // A path is a few ASNs: copied one by one, not by a call.
+    last.resize(n);
+    for (std::size_t i = 0; i != n; ++i)
+        last[i] = asns[i];
 }
 
 void recordTransitPath(const std::int64_t *asns, std::size_t n)
@@ -310,7 +313,9 @@ void notePath(const std::int64_t *asns, std::size_t n)
         if (firstSight(linkKey(a, b)))
             t.fresh.emplace_back(a, b);
     }
-    t.last.assign(asns, asns + n);
+    t.last.resize(n);
+    for (std::size_t i = 0; i != n; ++i)
+        t.last[i] = asns[i];
 }
 
 void noteTransitPath(const std::int64_t *asns, std::size_t n)
