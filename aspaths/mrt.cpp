@@ -765,8 +765,6 @@ bool readMRT(Input &in, MRTState &state, const Selection &select, const RouteOut
         d = std::make_unique<Decoders>();
         d->states.assign(workers, MRTState{});
         d->spare.reserve(2 * std::size_t(workers) + 2);
-        for (unsigned w = 0; w != workers; ++w)
-            d->threads.emplace_back(decodeBatches, std::ref(*d), w, std::cref(select), std::cref(out));
     }
     // Hands the records waiting to the workers, with buf; buf is then a
     // fresh one that holds what was not yet decoded. A few batches wait
@@ -869,6 +867,8 @@ bool readMRT(Input &in, MRTState &state, const Selection &select, const RouteOut
         return false;
     };
     try {
+        for (unsigned w = 0; d && w != workers; ++w)
+            d->threads.emplace_back(decodeBatches, std::ref(*d), w, std::cref(select), std::cref(out));
         for (;;) {
             while (end - begin < mrtHeader) {
                 const ssize_t n = more(mrtHeader - (end - begin));
