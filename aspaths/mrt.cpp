@@ -667,73 +667,6 @@ std::string cutShortMessage(std::uint64_t at, bool headerCut, std::uint64_t leng
 
 namespace {
 
-// Records handed to a worker: the whole records in BYTES[FROM, TO), which
-// stood at BASE in the input.
-struct Batch {
-    std::vector<char> bytes;
-    std::size_t from = 0, to = 0;
-    std::uint64_t base = 0;
-};
-
-// The threads that decode records when their order does not matter, each
-// with a state of its own, merged into the reader's at the end.
-struct Decoders {
-    std::mutex lock;
-    std::condition_variable changed;
-    std::deque<Batch> queue;
-    std::vector<std::vector<char>> spare; // buffers done with
-    unsigned busy = 0;
-    bool closing = false, failed = false;
-    std::vector<MRTState> states;
-    std::vector<std::thread> threads;
-};
-
-// Decodes the records of BATCH with STATE, counting the malformed ones.
-void decodeBatch(const Batch &batch, MRTState &state, const Selection &select, const RouteOutput &out)
-{
-    for (std::size_t at = batch.from; at < batch.to;) {
-        const Byte *rec = reinterpret_cast<const Byte *>(batch.bytes.data() + at);
-        const std::size_t size = mrtHeader + get32(rec + 8);
-        if (carriesRoutes(get16(rec + 4), get16(rec + 6)) && !recordPaths(state, select, rec, size, out)) {
-            const std::uint64_t where = batch.base + at;
-            if (state.skipped++ == 0 || where < state.firstSkipped)
-                state.firstSkipped = where;
-        }
-        at += size;
-    }
-}
-
-void decodeBatches(Decoders &d, unsigned worker, const Selection &select, const RouteOutput &out)
-{
-    for (;;) {
-        Batch batch;
-        {
-            std::unique_lock<std::mutex> hold(d.lock);
-            d.changed.wait(hold, [&] { return d.closing || !d.queue.empty(); });
-            if (d.queue.empty())
-                return;
-            batch = std::move(d.queue.front());
-            d.queue.pop_front();
-            ++d.busy;
-            d.changed.notify_all();
-        }
-        bool ok = true;
-        try {
-            decodeBatch(batch, d.states[worker], select, out);
-            if (out.batchDone != nullptr)
-                out.batchDone();
-        } catch (const std::bad_alloc &) {
-            ok = false;
-        }
-        std::lock_guard<std::mutex> hold(d.lock);
-        --d.busy;
-        d.failed |= !ok;
-        if (d.spare.size() < d.spare.capacity())
-            d.spare.push_back(std::move(batch.bytes)); // never a failure here
-        d.changed.notify_all();
-    }
-}
-
 // Adds the counts of FROM to INTO.
 void mergeState(MRTState &into, const MRTState &from)
 {
@@ -749,77 +682,220 @@ void mergeState(MRTState &into, const MRTState &from)
     into.otherRecords += from.otherRecords;
 }
 
+// A block of whole records that one thread read, and the peer tables its
+// parts refer to: records [from, to) of BYTES with the table PEERS.
+struct Part {
+    std::size_t from, to;
+    std::shared_ptr<const std::vector<std::uint32_t>> peers;
+};
+struct Block {
+    std::vector<char> bytes;
+    std::uint64_t base = 0; // where BYTES[0] stands in the input
+    std::vector<Part> parts;
+};
+
+// An input whose records the threads read in turn: each takes the next
+// block, cuts it after its last whole record and keeps the rest for the
+// next, then decodes its records while another reads.
+struct SharedInput {
+    std::mutex lock; // held while a block is read and cut
+    Input *in = nullptr;
+    const Selection *select = nullptr;
+    const RouteOutput *out = nullptr;
+    std::vector<char> carry;  // the start of a record that the last block cut
+    std::uint64_t offset = 0; // where CARRY[0] stands
+    // A record passed over unread, not yet all read: its bytes to come, and
+    // where it began, for the message if the input ends first.
+    std::uint64_t skip = 0, skipAt = 0, skipLength = 0;
+    bool ended = false, ok = true, failed = false;
+    MRTState reading; // what reading shows: records, and the peer tables
+    std::shared_ptr<const std::vector<std::uint32_t>> peers = std::make_shared<std::vector<std::uint32_t>>();
+};
+
+// Reads the next block of SI into B, its parts cut; false once there is
+// none (SI.ended, and SI.ok false if the input failed or ended inside a
+// record, IN.error saying why).
+bool readBlockOf(SharedInput &si, Block &b)
+{
+    if (si.ended)
+        return false;
+    b.bytes.resize(std::max(readBlock, 2 * si.carry.size()));
+    std::copy(si.carry.begin(), si.carry.end(), b.bytes.begin());
+    std::size_t end = si.carry.size(), pos = 0, partFrom = 0;
+    b.base = si.offset;
+    b.parts.clear();
+    auto cutShort = [&](std::uint64_t at, bool headerCut, std::uint64_t length, std::uint64_t left) {
+        si.in->error = cutShortMessage(at, headerCut, length, left);
+        si.ok = false;
+    };
+    for (;;) {
+        const ssize_t n = readInput(*si.in, b.bytes.data() + end, b.bytes.size() - end);
+        if (n < 0) {
+            si.ok = false;
+            si.ended = true;
+            break;
+        }
+        end += static_cast<std::size_t>(n);
+        // Whole records from POS on.
+        for (;;) {
+            if (si.skip != 0) {
+                const std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(si.skip, end - pos));
+                si.skip -= k;
+                // Bytes of a record passed over: dropped, not decoded.
+                if (pos != partFrom)
+                    b.parts.push_back({partFrom, pos, si.peers});
+                pos += k;
+                partFrom = pos;
+                if (si.skip != 0)
+                    break;
+            }
+            if (end - pos < mrtHeader)
+                break;
+            const Byte *h = reinterpret_cast<const Byte *>(b.bytes.data() + pos);
+            const std::uint64_t length = get32(h + 8), size = mrtHeader + length;
+            const unsigned type = get16(h + 4), subtype = get16(h + 6);
+            if (!carriesRoutes(type, subtype)) {
+                ++si.reading.records;
+                if ((type == typeBGP4MP || type == typeBGP4MPET) && (subtype == 0 || subtype == 5))
+                    ++si.reading.stateChanges;
+                else
+                    ++si.reading.otherRecords;
+                if (size > end - pos) { // passed over, and never held whole
+                    si.skip = size;
+                    si.skipAt = b.base + pos;
+                    si.skipLength = length;
+                    continue;
+                }
+                pos += size; // in the block; the decoders pass it over
+                continue;
+            }
+            if (size > end - pos)
+                break;
+            ++si.reading.records;
+            if (type == typeTableDumpV2 && subtype == peerIndexTable) {
+                // Read here: the records after it refer to it.
+                if (pos != partFrom)
+                    b.parts.push_back({partFrom, pos, si.peers});
+                if (!recordPaths(si.reading, *si.select, h, size, *si.out) && si.reading.skipped++ == 0)
+                    si.reading.firstSkipped = b.base + pos;
+                si.peers = std::make_shared<std::vector<std::uint32_t>>(si.reading.peerAS);
+                partFrom = pos + size;
+            }
+            pos += size;
+        }
+        if (n == 0) { // the end of the input: nothing may be left
+            si.ended = true;
+            if (si.skip != 0)
+                cutShort(si.skipAt, false, si.skipLength, mrtHeader + si.skipLength - si.skip);
+            else if (end - pos != 0 && end - pos < mrtHeader)
+                cutShort(b.base + pos, true, 0, end - pos);
+            else if (end != pos)
+                cutShort(b.base + pos, false, get32(reinterpret_cast<const Byte *>(b.bytes.data() + pos) + 8),
+                         end - pos);
+            break;
+        }
+        if (!b.parts.empty() || pos != partFrom)
+            break; // records to decode
+        // Nothing yet but bytes passed over, or the start of a record: the
+        // rest is kept, and more read after it.
+        std::memmove(b.bytes.data(), b.bytes.data() + pos, end - pos);
+        b.base += pos;
+        end -= pos;
+        pos = partFrom = 0;
+        if (end == b.bytes.size())
+            b.bytes.resize(2 * b.bytes.size()); // a record longer than the block
+    }
+    if (pos != partFrom)
+        b.parts.push_back({partFrom, pos, si.peers});
+    si.carry.assign(b.bytes.begin() + static_cast<std::ptrdiff_t>(pos), b.bytes.begin() + static_cast<std::ptrdiff_t>(end));
+    si.offset = b.base + pos;
+    return !b.parts.empty() || !si.ended;
+}
+
+// One of the threads that read SI: blocks in turn, each decoded with STATE.
+void readAndDecode(SharedInput &si, MRTState &state)
+{
+    Block b;
+    const std::vector<std::uint32_t> *peers = nullptr;
+    try {
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> hold(si.lock);
+                if (!readBlockOf(si, b))
+                    return;
+            }
+            for (const Part &part : b.parts) {
+                if (part.peers.get() != peers) {
+                    state.peerAS = *part.peers;
+                    peers = part.peers.get();
+                }
+                for (std::size_t at = part.from; at < part.to;) {
+                    const Byte *rec = reinterpret_cast<const Byte *>(b.bytes.data() + at);
+                    const std::size_t size = mrtHeader + get32(rec + 8);
+                    const unsigned type = get16(rec + 4), subtype = get16(rec + 6);
+                    if (carriesRoutes(type, subtype) && !(type == typeTableDumpV2 && subtype == peerIndexTable) &&
+                        !recordPaths(state, *si.select, rec, size, *si.out)) {
+                        const std::uint64_t where = b.base + at;
+                        if (state.skipped++ == 0 || where < state.firstSkipped)
+                            state.firstSkipped = where;
+                    }
+                    at += size;
+                }
+            }
+            if (si.out->batchDone != nullptr)
+                si.out->batchDone();
+        }
+    } catch (const std::bad_alloc &) {
+        std::lock_guard<std::mutex> hold(si.lock);
+        si.failed = si.ended = true;
+    }
+}
+
+// readMRT on THREADS threads, each reading blocks in turn and decoding
+// them at once: the bytes are decoded on the core that read them.
+bool readMRTOnThreads(Input &in, MRTState &state, const Selection &select, const RouteOutput &out,
+                      unsigned threads)
+{
+    SharedInput si;
+    si.in = &in;
+    si.select = &select;
+    si.out = &out;
+    std::vector<MRTState> states(threads);
+    std::vector<std::thread> pool;
+    try {
+        for (unsigned i = 0; i != threads; ++i)
+            pool.emplace_back(readAndDecode, std::ref(si), std::ref(states[i]));
+    } catch (...) { // a thread that could not start: the others stop too
+        {
+            std::lock_guard<std::mutex> hold(si.lock);
+            si.ended = true;
+        }
+        for (std::thread &t : pool)
+            t.join();
+        throw;
+    }
+    for (std::thread &t : pool)
+        t.join();
+    if (si.failed)
+        throw std::bad_alloc();
+    mergeState(state, si.reading);
+    state.records += si.reading.records;
+    state.peerAS = si.reading.peerAS;
+    for (const MRTState &s : states)
+        mergeState(state, s);
+    return si.ok;
+}
+
 } // namespace
 
 bool readMRT(Input &in, MRTState &state, const Selection &select, const RouteOutput &out, Progress *progress,
              unsigned workers)
 {
+    if (workers > 1 && out.lines == nullptr && in.decoders.empty())
+        return readMRTOnThreads(in, state, select, out, workers);
     std::vector<char> buf(readBlock);
     std::size_t begin = 0, end = 0; // the bytes of buf not yet decoded
     std::uint64_t base = 0;         // where buf[0] stands in the input
-    // With workers, the records read go to them in batches: those of
-    // buf[held, begin) wait to go.
-    std::unique_ptr<Decoders> d;
-    std::size_t held = 0;
-    if (workers > 1 && out.lines == nullptr) {
-        d = std::make_unique<Decoders>();
-        d->states.assign(workers, MRTState{});
-        d->spare.reserve(2 * std::size_t(workers) + 2);
-    }
-    // Hands the records waiting to the workers, with buf; buf is then a
-    // fresh one that holds what was not yet decoded. A few batches wait
-    // at the most.
-    auto handOver = [&] {
-        if (!d || held == begin)
-            return;
-        std::vector<char> next;
-        {
-            std::unique_lock<std::mutex> hold(d->lock);
-            d->changed.wait(hold, [&] { return d->queue.size() < 2 * d->states.size() || d->failed; });
-            if (!d->spare.empty()) {
-                next = std::move(d->spare.back());
-                d->spare.pop_back();
-            }
-        }
-        next.resize(std::max(readBlock, end - begin));
-        std::memcpy(next.data(), buf.data() + begin, end - begin);
-        Batch batch{std::move(buf), held, begin, base};
-        {
-            std::lock_guard<std::mutex> hold(d->lock);
-            d->queue.push_back(std::move(batch));
-            d->changed.notify_all();
-        }
-        buf = std::move(next);
-        base += begin;
-        end -= begin;
-        begin = held = 0;
-    };
-    // Waits until the workers have decoded every record handed to them.
-    auto drain = [&] {
-        if (!d)
-            return;
-        handOver();
-        std::unique_lock<std::mutex> hold(d->lock);
-        d->changed.wait(hold, [&] { return d->queue.empty() && d->busy == 0; });
-    };
-    // Ends the workers, their counts added to STATE; RESULT passes through.
-    auto finish = [&](bool result) {
-        if (!d)
-            return result;
-        drain();
-        {
-            std::lock_guard<std::mutex> hold(d->lock);
-            d->closing = true;
-            d->changed.notify_all();
-        }
-        for (std::thread &t : d->threads)
-            t.join();
-        for (const MRTState &s : d->states)
-            mergeState(state, s);
-        if (d->failed)
-            throw std::bad_alloc();
-        return result;
-    };
     // Reads more of the input after what is held, making room first, at
     // least WANT bytes if there are. Returns the bytes read, 0 at the end,
     // -1 on failure. Where another thread decompresses, a buffer it has
@@ -830,26 +906,24 @@ bool readMRT(Input &in, MRTState &state, const Selection &select, const RouteOut
             flushPaths(*out.lines);
         if (progress != nullptr)
             progressUpdate(*progress, state.routes4 + state.routes6);
-        if (begin == end && !d) {
+        if (begin == end) {
             std::size_t from = 0;
             const ssize_t n = takeInput(in, buf, from);
             if (n != noBuffer) {
                 if (n > 0) {
                     base = base + end - from;
-                    begin = held = from;
+                    begin = from;
                     end = from + static_cast<std::size_t>(n);
                 }
                 return n;
             }
         }
-        if (end == buf.size() && d && held != begin)
-            handOver();
         if (end == buf.size()) {
             if (begin != 0) {
                 std::memmove(buf.data(), buf.data() + begin, end - begin);
                 base += begin;
                 end -= begin;
-                begin = held = 0;
+                begin = 0;
             } else {
                 buf.resize(2 * buf.size()); // only ever once full of a record
             }
@@ -866,86 +940,55 @@ bool readMRT(Input &in, MRTState &state, const Selection &select, const RouteOut
         in.error = cutShortMessage(at, headerCut, length, left);
         return false;
     };
-    try {
-        for (unsigned w = 0; d && w != workers; ++w)
-            d->threads.emplace_back(decodeBatches, std::ref(*d), w, std::cref(select), std::cref(out));
-        for (;;) {
-            while (end - begin < mrtHeader) {
-                const ssize_t n = more(mrtHeader - (end - begin));
-                if (n < 0)
-                    return finish(false);
-                if (n == 0)
-                    return finish(end == begin || cutShort(base + begin, true, 0, end - begin));
-            }
-            const Byte *h = reinterpret_cast<const Byte *>(buf.data() + begin);
-            const std::uint64_t length = get32(h + 8), size = mrtHeader + length;
-            const unsigned type = get16(h + 4), subtype = get16(h + 6);
-            ++state.records;
-            if (!carriesRoutes(type, subtype)) {
-                if ((type == typeBGP4MP || type == typeBGP4MPET) && (subtype == 0 || subtype == 5))
-                    ++state.stateChanges;
-                else
-                    ++state.otherRecords;
-                // Passed over unread, and never held whole.
-                const std::uint64_t at = base + begin;
-                std::uint64_t left = size;
-                for (;;) {
-                    const std::size_t k = std::min<std::uint64_t>(left, end - begin);
-                    begin += k;
-                    left -= k;
-                    if (left == 0)
-                        break;
-                    handOver();
-                    base += end;
-                    begin = end = held = 0;
-                    const ssize_t n = more(left);
-                    if (n < 0)
-                        return finish(false);
-                    if (n == 0)
-                        return finish(cutShort(at, false, length, size - left));
-                }
-                continue;
-            }
-            while (end - begin < size) {
-                const ssize_t n = more(size - (end - begin));
-                if (n < 0)
-                    return finish(false);
-                if (n == 0)
-                    return finish(cutShort(base + begin, false, length, end - begin));
-            }
-            const Byte *rec = reinterpret_cast<const Byte *>(buf.data() + begin);
-            const bool peers = type == typeTableDumpV2 && subtype == peerIndexTable;
-            if (d && !peers) {
-                begin += size; // to the workers with the next batch
-                continue;
-            }
-            // The peer table, which the records after it refer to, is read
-            // here once the workers have done with those before it.
-            drain();
-            rec = reinterpret_cast<const Byte *>(buf.data() + begin);
-            if (!recordPaths(state, select, rec, size, out)) {
-                if (state.skipped++ == 0)
-                    state.firstSkipped = base + begin;
-            }
-            begin += size;
-            held = begin;
-            if (d)
-                for (MRTState &s : d->states)
-                    s.peerAS = state.peerAS;
+    for (;;) {
+        while (end - begin < mrtHeader) {
+            const ssize_t n = more(mrtHeader - (end - begin));
+            if (n < 0)
+                return false;
+            if (n == 0)
+                return end == begin || cutShort(base + begin, true, 0, end - begin);
         }
-    } catch (...) {
-        if (d) {
-            {
-                std::lock_guard<std::mutex> hold(d->lock);
-                d->closing = true;
-                d->queue.clear();
-                d->changed.notify_all();
+        const Byte *h = reinterpret_cast<const Byte *>(buf.data() + begin);
+        const std::uint64_t length = get32(h + 8), size = mrtHeader + length;
+        const unsigned type = get16(h + 4), subtype = get16(h + 6);
+        ++state.records;
+        if (!carriesRoutes(type, subtype)) {
+            if ((type == typeBGP4MP || type == typeBGP4MPET) && (subtype == 0 || subtype == 5))
+                ++state.stateChanges;
+            else
+                ++state.otherRecords;
+            // Passed over unread, and never held whole.
+            const std::uint64_t at = base + begin;
+            std::uint64_t left = size;
+            for (;;) {
+                const std::size_t k = std::min<std::uint64_t>(left, end - begin);
+                begin += k;
+                left -= k;
+                if (left == 0)
+                    break;
+                base += end;
+                begin = end = 0;
+                const ssize_t n = more(left);
+                if (n < 0)
+                    return false;
+                if (n == 0)
+                    return cutShort(at, false, length, size - left);
             }
-            for (std::thread &t : d->threads)
-                if (t.joinable())
-                    t.join();
+            continue;
         }
-        throw;
+        while (end - begin < size) {
+            const ssize_t n = more(size - (end - begin));
+            if (n < 0)
+                return false;
+            if (n == 0)
+                return cutShort(base + begin, false, length, end - begin);
+        }
+        const Byte *rec = reinterpret_cast<const Byte *>(buf.data() + begin);
+        if (!recordPaths(state, select, rec, size, out)) {
+            if (state.skipped++ == 0)
+                state.firstSkipped = base + begin;
+        }
+        begin += size;
     }
 }
 

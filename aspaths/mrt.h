@@ -71,9 +71,10 @@ bool recordPaths(MRTState &state, const Selection &select, const unsigned char *
 // records are counted in STATE. Returns false, with IN.error set, if reading
 // fails or the input ends inside a record.
 // PROGRESS, if not null, is shown before every read.
-// With more than one of WORKERS, and paths taken rather than lines written,
-// the records are decoded on that many threads at once, in no set order:
-// for a consumer to whom the order of the routes does not matter.
+// With more than one of WORKERS, paths taken rather than lines written and
+// IN not compressed, that many threads read blocks of records in turn and
+// decode each as soon as it is read, in no set order: for a consumer to
+// whom the order of the routes does not matter.
 bool readMRT(Input &in, MRTState &state, const Selection &select, const RouteOutput &out,
              Progress *progress = nullptr, unsigned workers = 1);
 

@@ -226,6 +226,15 @@ TEST(Mrt, SameForEveryThreadCount)
     writeFile(files.back(), big);
     files.push_back(dump + ".damaged");
     writeFile(files.back(), damagedDump);
+    // A dump read as it is, cut anywhere: in a header, in a record, in one
+    // passed over unread that claims more than the block (read on every
+    // thread, each reading in turn, the message must be the same).
+    for (std::size_t cut : {big.size() / 3 + 5, big.size() / 2 + 700, big.size() - 3}) {
+        files.push_back(dump + ".raw" + std::to_string(cut));
+        writeFile(files.back(), big.substr(0, cut));
+    }
+    files.push_back(dump + ".rawlong");
+    writeFile(files.back(), big + std::string("\0\0\0\0\0\x63\0\0\0\x10\0\0", 12) + std::string(300000, 'x'));
     files.push_back(dump + ".damaged.gz"); // its records taken from the decompressing thread's buffers
     ASSERT_EQ(runShell("gzip -c < " + dump + ".damaged > " + files.back()).status, 0);
     files.push_back(dump + ".paths"); // path lines, read on every thread at once: odd ones too, no last newline
