@@ -266,7 +266,8 @@ struct Noted {
     std::vector<std::uint64_t> seen = std::vector<std::uint64_t>(1 << 16, noLink);
     std::size_t count = 0;
     std::vector<std::pair<ASN, ASN>> fresh;
-    std::vector<std::int64_t> last; // the path noted before
+    const std::int64_t *last = nullptr; // the path noted before, where its decoder keeps it
+    std::size_t lastSize = 0;
     bool transit = false;
 };
 thread_local Noted noted;
@@ -274,22 +275,34 @@ std::mutex tableLock;
 
 constexpr std::size_t notedCap = std::size_t(1) << 20;
 
-// True if KEY is new to this thread's set, adding it; true also for every
-// key once the set is full, and for noLink.
-bool firstSight(std::uint64_t key)
+// True if KEY is new to T, this thread's set, adding it; true also for
+// every key once the set is full, and for noLink. Split so that the common
+// case, a key seen before, is a look inline.
+bool addKey(Noted &t, std::uint64_t key, std::size_t i);
+
+inline bool firstSight(Noted &t, std::uint64_t key)
 {
-    Noted &t = noted;
-    if (key == noLink || t.count >= notedCap * 3 / 4)
+    if (__builtin_expect(key == noLink || t.count >= notedCap * 3 / 4, 0))
         return true;
-    std::size_t mask = t.seen.size() - 1, i = keyedHash(key) & mask;
-    for (; t.seen[i] != noLink; i = (i + 1) & mask)
-        if (t.seen[i] == key)
+    const std::uint64_t *seen = t.seen.data();
+    const std::size_t mask = t.seen.size() - 1;
+    std::size_t i = keyedHash(key) & mask;
+    for (; seen[i] != noLink; i = (i + 1) & mask)
+        if (seen[i] == key)
             return false;
+    return addKey(t, key, i);
+}
+
+
+// Adds KEY to T at the free slot I, where the look for it ended; the set
+// grows to twice its size once three quarters full.
+bool addKey(Noted &t, std::uint64_t key, std::size_t i)
+{
     t.seen[i] = key;
     if (++t.count * 4 > t.seen.size() * 3 && t.seen.size() < notedCap) {
         std::vector<std::uint64_t> old(2 * t.seen.size(), noLink);
         old.swap(t.seen);
-        mask = t.seen.size() - 1;
+        const std::size_t mask = t.seen.size() - 1;
         for (const std::uint64_t k : old)
             if (k != noLink) {
                 for (i = keyedHash(k) & mask; t.seen[i] != noLink; i = (i + 1) & mask) {
@@ -306,16 +319,15 @@ void notePath(const std::int64_t *asns, std::size_t n)
 {
     Noted &t = noted;
     std::size_t shared = 0;
-    while (shared < n && shared < t.last.size() && asns[n - 1 - shared] == t.last[t.last.size() - 1 - shared])
+    while (shared < n && shared < t.lastSize && asns[n - 1 - shared] == t.last[t.lastSize - 1 - shared])
         ++shared;
     for (std::size_t i = 1; i <= n - shared && i < n; ++i) {
         const ASN a = static_cast<ASN>(asns[i - 1]), b = static_cast<ASN>(asns[i]);
-        if (firstSight(linkKey(a, b)))
+        if (firstSight(t, linkKey(a, b)))
             t.fresh.emplace_back(a, b);
     }
-    t.last.resize(n);
-    for (std::size_t i = 0; i != n; ++i)
-        t.last[i] = asns[i];
+    t.last = asns; // as it is until the next path is noted
+    t.lastSize = n;
 }
 
 void noteTransitPath(const std::int64_t *asns, std::size_t n)
@@ -324,7 +336,7 @@ void noteTransitPath(const std::int64_t *asns, std::size_t n)
     t.transit = true;
     auto note = [&](ASN as, ASN neighbor) {
         const std::uint64_t key = std::uint64_t(static_cast<std::uint32_t>(as)) << 32 | static_cast<std::uint32_t>(neighbor);
-        if (firstSight(key))
+        if (firstSight(t, key))
             t.fresh.emplace_back(as, neighbor);
     };
     for (std::size_t i = 1; i + 1 < n; ++i) {
@@ -337,8 +349,9 @@ namespace {
 
 void noteLink(ASN a, ASN b)
 {
-    if (firstSight(linkKey(a, b)))
-        noted.fresh.emplace_back(a, b);
+    Noted &t = noted;
+    if (firstSight(t, linkKey(a, b)))
+        t.fresh.emplace_back(a, b);
 }
 
 } // namespace

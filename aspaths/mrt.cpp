@@ -327,10 +327,19 @@ struct Record {
 
 // Hands the path of the routes with attributes A, ASNs WIDTH bytes wide, to
 // R's path taker: its ASNs, sanitized if R's selection says so.
+// The buffer for the next path taken on this thread: two in turn, so that
+// a path stays as it is until the one after the next is taken.
+std::vector<std::int64_t> &nextPathBuffer()
+{
+    thread_local std::vector<std::int64_t> paths[2];
+    thread_local unsigned turn = 0;
+    return paths[turn ^= 1];
+}
+
 template <unsigned width>
 void takePath(Record &r, const Attributes &a)
 {
-    thread_local std::vector<std::int64_t> path; // one for each thread that decodes
+    std::vector<std::int64_t> &path = nextPathBuffer();
     path.clear();
     PathLine line;
     line.path = &path;

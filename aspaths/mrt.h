@@ -41,6 +41,9 @@ struct MRTState {
 // is null, the ASNs of their paths (repeats back to back taken once, the
 // path sanitized if the selection says so) to TAKE_PATH, once for the
 // routes of one message or RIB entry, which share their path.
+// The ASNs handed to TAKE_PATH stay as they are until the path after the
+// next is taken on the same thread, so that a taker may compare a path with
+// the one before without a copy.
 // With workers (see readMRT), TAKE_PATH is called on each of their threads,
 // and BATCH_DONE, if not null, on a worker's thread after each batch of
 // records it has decoded.
