@@ -821,17 +821,24 @@ bool readBlockOf(SharedInput &si, Block &b)
     return !b.parts.empty() || !si.ended;
 }
 
-// One of the threads that read SI: blocks in turn, each decoded with STATE.
-void readAndDecode(SharedInput &si, MRTState &state)
+// One of the threads that read SI: blocks in turn, each decoded with a
+// state of its own (on its own stack, so that no other thread's counts
+// share its cache lines), added to TOTAL at the end.
+void readAndDecode(SharedInput &si, MRTState &total)
 {
+    MRTState state;
+    const Selection &select = *si.select;
+    const RouteOutput &out = *si.out;
     Block b;
     const std::vector<std::uint32_t> *peers = nullptr;
     try {
         for (;;) {
             {
                 std::lock_guard<std::mutex> hold(si.lock);
-                if (!readBlockOf(si, b))
+                if (!readBlockOf(si, b)) {
+                    mergeState(total, state);
                     return;
+                }
             }
             for (const Part &part : b.parts) {
                 if (part.peers.get() != peers) {
@@ -843,7 +850,7 @@ void readAndDecode(SharedInput &si, MRTState &state)
                     const std::size_t size = mrtHeader + get32(rec + 8);
                     const unsigned type = get16(rec + 4), subtype = get16(rec + 6);
                     if (carriesRoutes(type, subtype) && !(type == typeTableDumpV2 && subtype == peerIndexTable) &&
-                        !recordPaths(state, *si.select, rec, size, *si.out)) {
+                        !recordPaths(state, select, rec, size, out)) {
                         const std::uint64_t where = b.base + at;
                         if (state.skipped++ == 0 || where < state.firstSkipped)
                             state.firstSkipped = where;
@@ -851,8 +858,8 @@ void readAndDecode(SharedInput &si, MRTState &state)
                     at += size;
                 }
             }
-            if (si.out->batchDone != nullptr)
-                si.out->batchDone();
+            if (out.batchDone != nullptr)
+                out.batchDone();
         }
     } catch (const std::bad_alloc &) {
         std::lock_guard<std::mutex> hold(si.lock);
@@ -869,11 +876,11 @@ bool readMRTOnThreads(Input &in, MRTState &state, const Selection &select, const
     si.in = &in;
     si.select = &select;
     si.out = &out;
-    std::vector<MRTState> states(threads);
+    MRTState decoded; // the counts of every thread, added under SI.lock
     std::vector<std::thread> pool;
     try {
         for (unsigned i = 0; i != threads; ++i)
-            pool.emplace_back(readAndDecode, std::ref(si), std::ref(states[i]));
+            pool.emplace_back(readAndDecode, std::ref(si), std::ref(decoded));
     } catch (...) { // a thread that could not start: the others stop too
         {
             std::lock_guard<std::mutex> hold(si.lock);
@@ -890,8 +897,7 @@ bool readMRTOnThreads(Input &in, MRTState &state, const Selection &select, const
     mergeState(state, si.reading);
     state.records += si.reading.records;
     state.peerAS = si.reading.peerAS;
-    for (const MRTState &s : states)
-        mergeState(state, s);
+    mergeState(state, decoded);
     return si.ok;
 }
 
