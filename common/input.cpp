@@ -464,6 +464,11 @@ bool openInput(Input &in, const std::string &operand, bool allowMRT)
         if (c == Compression::Bzip2 && in.decoders.size() == 1) {
             d->keeping = true;
             d->kept.assign(ahead.begin(), ahead.end());
+        } else if (in.decoders[0]->keeping) {
+            // Another form inside the bzip2: its content is not the input's,
+            // so it is read through, as any stage below another.
+            in.decoders[0]->keeping = false;
+            std::vector<unsigned char>().swap(in.decoders[0]->kept);
         }
         ahead.clear();
         if (!startMember(*d)) {

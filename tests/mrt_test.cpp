@@ -261,6 +261,19 @@ TEST(Mrt, SameForEveryThreadCount)
                 EXPECT_EQ(many.status, one.status) << bin << " -j " << n << " " << file;
             }
         }
+    // bzip2 around gzip, more than the first read: the bzip2's content is
+    // the gzip, not the input's content, on one thread and on every core.
+    {
+        const std::string wrapped = dump + ".gz.bz2";
+        ASSERT_EQ(runShell("gzip -c < " + dump + " | bzip2 -c > " + wrapped).status, 0);
+        const std::string direct = runArgs(ASPATHS_BIN, {"-j", "1", dump}).out;
+        ASSERT_NE(direct, "");
+        for (const char *n : {"1", "2"}) {
+            const RunResult r = runArgs(ASPATHS_BIN, {"-j", n, wrapped});
+            EXPECT_TRUE(r.out == direct && r.status == 0) << "-j " << n << ": " << r.err;
+        }
+        removeFile(wrapped);
+    }
     // The modes of asdegree that read on every thread at once.
     for (const std::string &file : {dump + ".raw", dump + ".damaged", dump + ".gz", dump + ".paths"})
         for (std::vector<std::string> mode : {std::vector<std::string>{"--links"}, {"--transit", "-n", "0"},
