@@ -231,15 +231,26 @@ void appendLinks(std::string &out)
     }
 }
 
+namespace {
+
+// How many ASNs the path ASNS[0..N) ends with that LAST[0..M) ends with too.
+inline std::size_t sharedTailLength(const std::int64_t *asns, std::size_t n, const std::int64_t *last, std::size_t m)
+{
+    std::size_t shared = 0;
+    while (shared < n && shared < m && asns[n - 1 - shared] == last[m - 1 - shared])
+        ++shared;
+    return shared;
+}
+
+} // namespace
+
 void recordPath(const std::int64_t *asns, std::size_t n)
 {
     // The routes of a table come grouped by prefix, and the paths to one
     // prefix end alike: the pairs of the tail this path shares with the
     // last are in the table already, all but the first that reaches it.
     static std::vector<std::int64_t> last;
-    std::size_t shared = 0;
-    while (shared < n && shared < last.size() && asns[n - 1 - shared] == last[last.size() - 1 - shared])
-        ++shared;
+    const std::size_t shared = sharedTailLength(asns, n, last.data(), last.size());
     for (std::size_t i = 1; i <= n - shared && i < n; ++i)
         recordLink(static_cast<ASN>(asns[i - 1]), static_cast<ASN>(asns[i]));
     // A path is a few ASNs: copied one by one, not by a call.
@@ -318,9 +329,7 @@ bool addKey(Noted &t, std::uint64_t key, std::size_t i)
 void notePath(const std::int64_t *asns, std::size_t n)
 {
     Noted &t = noted;
-    std::size_t shared = 0;
-    while (shared < n && shared < t.lastSize && asns[n - 1 - shared] == t.last[t.lastSize - 1 - shared])
-        ++shared;
+    const std::size_t shared = sharedTailLength(asns, n, t.last, t.lastSize);
     for (std::size_t i = 1; i <= n - shared && i < n; ++i) {
         const ASN a = static_cast<ASN>(asns[i - 1]), b = static_cast<ASN>(asns[i]);
         if (firstSight(t, linkKey(a, b)))

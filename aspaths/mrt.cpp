@@ -676,6 +676,15 @@ std::string cutShortMessage(std::uint64_t at, bool headerCut, std::uint64_t leng
 
 namespace {
 
+// Counts in STATE a record of TYPE and SUBTYPE that carries no route.
+void countPassedOver(MRTState &state, unsigned type, unsigned subtype)
+{
+    if ((type == typeBGP4MP || type == typeBGP4MPET) && (subtype == 0 || subtype == 5))
+        ++state.stateChanges;
+    else
+        ++state.otherRecords;
+}
+
 // Adds the counts of FROM to INTO.
 void mergeState(MRTState &into, const MRTState &from)
 {
@@ -765,10 +774,7 @@ bool readBlockOf(SharedInput &si, Block &b)
             const unsigned type = get16(h + 4), subtype = get16(h + 6);
             if (!carriesRoutes(type, subtype)) {
                 ++si.reading.records;
-                if ((type == typeBGP4MP || type == typeBGP4MPET) && (subtype == 0 || subtype == 5))
-                    ++si.reading.stateChanges;
-                else
-                    ++si.reading.otherRecords;
+                countPassedOver(si.reading, type, subtype);
                 if (size > end - pos) { // passed over, and never held whole
                     si.skip = size;
                     si.skipAt = b.base + pos;
@@ -968,10 +974,7 @@ bool readMRT(Input &in, MRTState &state, const Selection &select, const RouteOut
         const unsigned type = get16(h + 4), subtype = get16(h + 6);
         ++state.records;
         if (!carriesRoutes(type, subtype)) {
-            if ((type == typeBGP4MP || type == typeBGP4MPET) && (subtype == 0 || subtype == 5))
-                ++state.stateChanges;
-            else
-                ++state.otherRecords;
+            countPassedOver(state, type, subtype);
             // Passed over unread, and never held whole.
             const std::uint64_t at = base + begin;
             std::uint64_t left = size;
