@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <cerrno>
 #include <cstdio>
@@ -98,6 +99,7 @@ struct TableThread {
     std::deque<std::vector<std::int64_t>> full; // batches to record, in order
     std::vector<std::vector<std::int64_t>> spare;
     bool closed = false;
+    bool failed = false; // memory ran out on the table's thread
     std::vector<std::int64_t> filling; // the batch being filled
     std::thread thread;
 };
@@ -145,14 +147,19 @@ void recordBatches(TableThread &t)
             t.full.pop_front();
             t.changed.notify_all();
         }
-        for (std::size_t at = 0; at < batch.size();) {
-            const std::size_t n = static_cast<std::size_t>(batch[at]);
-            recordTaken(batch.data() + at + 1, n);
-            at += 1 + n;
+        try {
+            for (std::size_t at = 0; at < batch.size() && !t.failed;) {
+                const std::size_t n = static_cast<std::size_t>(batch[at]);
+                recordTaken(batch.data() + at + 1, n);
+                at += 1 + n;
+            }
+        } catch (const std::bad_alloc &) {
+            t.failed = true; // said by endTable; the batches still to come are taken and dropped
         }
         batch.clear();
         std::lock_guard<std::mutex> hold(t.lock);
-        t.spare.push_back(std::move(batch));
+        if (t.spare.size() < t.spare.capacity())
+            t.spare.push_back(std::move(batch)); // never a failure here
     }
 }
 
@@ -163,6 +170,7 @@ void startTable(bool threads)
     if (!threads)
         return;
     table = new TableThread;
+    table->spare.reserve(batchesAhead + 2);
     table->thread = std::thread(recordBatches, std::ref(*table));
     takePath = queuePath;
 }
@@ -179,9 +187,12 @@ void endTable()
         table->changed.notify_all();
     }
     table->thread.join();
+    const bool failed = table->failed;
     delete table;
     table = nullptr;
     takePath = recordTaken;
+    if (failed)
+        throw std::bad_alloc();
 }
 
 // Reads the routes of the MRT dump IN into the table. False, with IN.error
@@ -332,9 +343,9 @@ int run(int argc, char **argv)
             badOption(c, argv);
         }
     }
-    setInputThreads(input.threads != 0 ? input.threads : usableCores());
-    const bool transit = settings.transit;
     settings.threads = input.threads != 0 ? input.threads : usableCores();
+    setInputThreads(settings.threads);
+    const bool transit = settings.transit;
     if (transit)
         takePath = recordTaken = recordTransitPath;
     if (links && topGiven)

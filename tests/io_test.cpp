@@ -67,6 +67,10 @@ TEST(Io, OutOfMemoryIsReported)
     const RunResult table =
         runShell(limit + "seq 1 3000000 | awk '{print $1, $1 + 1}' | " ASDEGREE_BIN " 2>&1; echo status $?");
     EXPECT_EQ(table.out, "asdegree: out of memory\nstatus 1\n");
+    // Route records, the table filled on a thread of its own.
+    const RunResult records = runShell(limit + "seq 1 3000000 | awk '{print \"a|b|c|d|e|f|\" $1, $1 + 1}' | " ASDEGREE_BIN
+                                       " -j 2 2>&1; echo status $?");
+    EXPECT_EQ(records.out, "asdegree: out of memory\nstatus 1\n");
     const RunResult line =
         runShell(limit + "head -c 300000000 /dev/zero | tr '\\0' 1 | " ASPATHS_BIN " 2>&1; echo status $?");
     EXPECT_EQ(line.out, "aspaths: out of memory\nstatus 1\n");
