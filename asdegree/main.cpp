@@ -1,6 +1,7 @@
 // asdegree: reads AS path lines and prints the ASes with the most distinct
 // neighbours (ten unless asked for another number), "ASN: degree", best
 // first, ties to the smaller ASN; or, with --links, every distinct link.
+#include <atomic>
 #include <cctype>
 #include <condition_variable>
 #include <deque>
@@ -22,6 +23,7 @@
 #include "mrt.h"
 #include "options.h"
 #include "platform.h"
+#include "progress.h"
 #include "ranker.h"
 
 const char *programName = "asdegree";
@@ -35,11 +37,13 @@ const char usageText[] =
     "\n"
     "A FILE holds AS path lines, as aspaths writes them: every two numbers next to\n"
     "each other on a line are neighbours. Or it holds routes, as aspaths reads\n"
-    "them (MRT dumps, or text route records, whose first line begins with a\n"
-    "letter), ranked as 'aspaths FILE | asdegree' ranks them. The FILEs may be\n"
-    "compressed with gzip, bzip2, xz or zstd, and are read in order; with no FILE,\n"
-    "or when FILE is -, standard input. A FILE that cannot be read, or is\n"
-    "damaged, gives no report.\n"
+    "them (MRT dumps, or text route records: a line among the first 64 KiB has six\n"
+    "'|'; a line without them is then no route), ranked as 'aspaths FILE |\n"
+    "asdegree' ranks them. The FILEs may be compressed with gzip, bzip2, xz or\n"
+    "zstd, and are read in order; with no FILE, or when FILE is -, standard input.\n"
+    "A FILE named *.gz, *.bz2, *.xz or *.zst must hold that compression's data,\n"
+    "and such a FILE or *.mrt must not be empty. A FILE that cannot be read, is\n"
+    "damaged or is not route data gives no report.\n"
     "\n"
     "  -n, --top=N    print the N best (default 10); 0 prints every AS\n"
     "      --transit  rank by transit degree: the distinct ASes an AS stands\n"
@@ -53,11 +57,16 @@ const char usageText[] =
     "      --files0-from=F  read the FILEs named in F, each ended by a NUL byte\n"
     "                 (find -print0); F - is standard input\n"
     "  -4, -6, --peer-as=ASN[,ASN]..., --not-peer-as=ASN[,ASN]...,\n"
+    "      --peer-ip=ADDR[,ADDR]..., --not-peer-ip=ADDR[,ADDR]...,\n"
     "      --since=TIME, --until=TIME, --sanitize\n"
     "                 choose routes and sanitize paths as aspaths does (see\n"
-    "                 aspaths --help); --sanitize works on path lines too\n"
+    "                 aspaths --help); --sanitize works on path lines too, but\n"
+    "                 removes loops only from whole paths, not from links\n"
     "  -j, --threads=N  use N threads (default, and 0: every core this process\n"
     "                 may use); the output is the same for every N\n"
+    "      --stats    after each FILE, one line on standard error of what it held\n"
+    "  -q, --quiet    no progress line (shown on a terminal for an input that\n"
+    "                 takes more than a second)\n"
     "      --help     display this help and exit\n"
     "      --version  output version information and exit\n"
     "\n"
@@ -81,6 +90,13 @@ struct Settings {
     bool transit = false;
     unsigned threads = 1; // threads to use: more than one gives the table one of its own,
                           // or decodes dumps on that many
+    bool stats = false;    // a line on standard error for each input
+    bool progress = false; // a progress line on the terminal
+};
+
+// What has been said once for the whole run.
+struct Said {
+    bool linksSanitized = false; // --sanitize over links, that cannot remove loops
 };
 
 // Records the links, or the transit neighbours, of a decoded path.
@@ -197,7 +213,7 @@ void endTable()
 
 // Reads the routes of the MRT dump IN into the table. False, with IN.error
 // set or the damage said, if it cannot be read whole or is damaged.
-bool readDump(Input &in, const Settings &settings)
+bool readDump(Input &in, const Settings &settings, Progress &progress)
 {
     MRTState state;
     // With threads, the records of a dump read as it is are decoded on
@@ -209,96 +225,194 @@ bool readDump(Input &in, const Settings &settings)
         out = RouteOutput{nullptr, settings.transit ? noteTransitPath : notePath, passOnLinks};
     else
         startTable(settings.threads > 1);
-    const bool ok = readMRT(in, state, settings.select, out, nullptr, workers);
+    const bool ok = readMRT(in, state, settings.select, out, &progress, workers);
     endTable();
+    progressEnd(progress);
     if (!ok)
         inputFailure(in);
-    return reportMalformed(in, state) && ok;
+    const bool sound = reportMalformed(in, state) && ok;
+    warnIfNoneSelected(in.name, settings.select, state.routes4 + state.routes6,
+                       state.routes4 + state.routes6 + state.unselectedRoutes);
+    if (settings.stats)
+        reportMRTStats(in, state);
+    return sound;
 }
 
-// Reads the routes of the text route records of IN into the table.
-bool readRecords(Input &in, const Settings &settings)
+// Reads the routes of the text route records of IN into the table: a line
+// without six "|" is no route, and gives nothing.
+bool readRecords(Input &in, const Settings &settings, Progress &progress)
 {
     const bool selecting = selects(settings.select);
     std::vector<std::int64_t> path;
+    std::uint64_t lines = 0, others = 0, routes = 0, unselected = 0;
     startTable(settings.threads > 1);
     const bool ok = forEachLine(
         in,
         [&](const char *begin, const char *end) {
             const std::string_view line(begin, end - begin);
+            ++lines;
             bool ipv6;
-            if (selecting && !recordSelected(line, settings.select, ipv6))
+            if (selecting) {
+                const Chosen chosen = recordSelected(line, settings.select, ipv6);
+                if (chosen != Chosen::Selected) {
+                    ++(chosen == Chosen::Unselected ? unselected : others);
+                    return;
+                }
+            }
+            if (!takeRecordPath(line, path)) {
+                ++others;
                 return;
-            takeRecordPath(line, path);
+            }
+            ++routes;
             std::size_t n = path.size();
             if (settings.select.sanitize)
                 n = sanitizedLength(path.data(), n);
             takePath(path.data(), n);
         },
-        [] {});
+        [&] { progressUpdate(progress, routes); });
     endTable();
+    progressEnd(progress);
     if (!ok)
         inputFailure(in);
+    warnIfNoneSelected(in.name, settings.select, routes, routes + unselected);
+    if (settings.stats)
+        std::fprintf(stderr, "%s: %s: text: %llu lines, %llu routes ranked, %llu not route records, %llu not selected\n",
+                     programName, in.name.c_str(), (unsigned long long)lines, (unsigned long long)routes,
+                     (unsigned long long)others, (unsigned long long)unselected);
     return ok;
 }
 
+// How the path lines of an input look to --sanitize: loops can be seen only
+// in whole paths, not in links ("A B", or "B A B" from --transit --links).
+struct LineShapes {
+    std::uint64_t links = 0; // lines of a link
+    std::uint64_t paths = 0; // lines of a longer path
+};
+
 // Reads the path lines of IN into the table.
-bool readLines(Input &in, const Settings &settings, KeptLine &last)
+bool readLines(Input &in, const Settings &settings, KeptLine &last, Progress &progress, Said &said,
+               std::uint64_t &lines)
 {
+    lines = 0;
+    progress.unit = "lines";
+    auto update = [&] { progressUpdate(progress, lines); };
     bool ok;
+    LineShapes shapes;
     if (settings.select.sanitize) {
         // Each line a path: repeats back to back taken once, then sanitized.
         std::vector<std::int64_t> path;
         ok = forEachLine(
             in,
             [&](const char *p, const char *end) {
+                ++lines;
                 path.clear();
                 ASN as;
                 while ((p = readASN(p, end, as)) != nullptr)
                     if (path.empty() || path.back() != as)
                         path.push_back(as);
-                recordTaken(path.data(), sanitizedLength(path.data(), path.size()));
+                const std::size_t n = path.size();
+                if (n == 2 || (n == 3 && path[0] == path[2]))
+                    ++shapes.links;
+                else if (n > 2)
+                    ++shapes.paths;
+                recordTaken(path.data(), sanitizedLength(path.data(), n));
             },
-            [] {});
+            update);
     } else if (settings.transit) {
-        ok = forEachLine(in, [&](const char *begin, const char *end) { readTransitLine(begin, end); }, [] {});
+        ok = forEachLine(
+            in,
+            [&](const char *begin, const char *end) {
+                ++lines;
+                readTransitLine(begin, end);
+            },
+            update);
     } else if (settings.threads > 1) {
-        // The lines may be read in any order: on every thread at once.
-        ok = forEachLineOnThreads(in, settings.threads, notePathLine, passOnLinks);
+        // The lines may be read in any order: on every thread at once; they
+        // are counted only where they are shown.
+        std::atomic<std::uint64_t> counted{0};
+        auto shown = [&] { progressUpdate(progress, counted.load(std::memory_order_relaxed)); };
+        if (settings.stats || settings.progress)
+            ok = forEachLineOnThreads(
+                in, settings.threads,
+                [&](const char *begin, const char *end) {
+                    counted.fetch_add(1, std::memory_order_relaxed);
+                    notePathLine(begin, end);
+                },
+                passOnLinks, shown);
+        else
+            ok = forEachLineOnThreads(in, settings.threads, notePathLine, passOnLinks);
+        lines = counted.load();
     } else {
-        ok = forEachLine(in, [&](const char *begin, const char *end) { readPathLine(begin, end, last); }, [] {});
+        ok = forEachLine(
+            in,
+            [&](const char *begin, const char *end) {
+                ++lines;
+                readPathLine(begin, end, last);
+            },
+            update);
     }
+    progressEnd(progress);
     if (!ok)
         inputFailure(in);
+    if (shapes.links != 0 && shapes.paths == 0 && !said.linksSanitized) {
+        std::fprintf(stderr,
+                     "%s: %s: warning: it holds links, not whole paths: --sanitize removes loops only from whole "
+                     "paths, so it belongs in the map step (asdegree --sanitize --links DUMP)\n",
+                     programName, in.name.c_str());
+        said.linksSanitized = true;
+    }
     return ok;
 }
 
+// How far into a text input a route record is looked for.
+constexpr std::size_t recordsLookAhead = 64 * 1024;
+
+// True if a line of TEXT (or the start of one, at its end) has six "|":
+// the input is text route records, whatever lines stand above them.
+bool holdsRouteRecord(std::string_view text)
+{
+    int bars = 0;
+    for (const char c : text) {
+        if (c == '\n')
+            bars = 0;
+        else if (c == '|' && ++bars == 6)
+            return true;
+    }
+    return false;
+}
+
 // Reads the operand NAME into the table: an MRT dump, text route records
-// (a first line that begins with a letter) or path lines. False, having
+// (a line among the first 64 KiB with six "|") or path lines. False, having
 // said why, if it cannot be read whole.
-bool readOperand(const std::string &name, const Settings &settings, KeptLine &last)
+bool readOperand(const std::string &name, const Settings &settings, KeptLine &last, Said &said)
 {
     Input in;
     bool ok = openInput(in, name, true);
+    Progress progress;
+    progressStart(progress, in, settings.progress && ok);
+    std::string_view ahead;
     if (!ok) {
         inputFailure(in);
     } else if (in.content == Content::MRT) {
-        ok = readDump(in, settings);
+        ok = readDump(in, settings, progress);
+    } else if (!peekInput(in, recordsLookAhead, ahead)) {
+        inputFailure(in);
+        ok = false;
+    } else if (holdsRouteRecord(ahead)) {
+        ok = readRecords(in, settings, progress);
+    } else if (selects(settings.select)) {
+        in.error = "AS path lines: choosing routes by family, peer or time needs routes (an MRT dump or "
+                   "text route records)";
+        inputFailure(in);
+        ok = false;
     } else {
-        const int first = firstLineByte(in);
-        if (first == -2) {
-            inputFailure(in);
-            ok = false;
-        } else if (std::isalpha(first)) {
-            ok = readRecords(in, settings);
-        } else if (selects(settings.select)) {
-            in.error = "AS path lines: choosing routes by family, peer or time needs routes (an MRT dump or "
-                       "text route records)";
-            inputFailure(in);
-            ok = false;
-        } else {
-            ok = readLines(in, settings, last);
-        }
+        const std::uint64_t before = settings.stats ? countLinks(settings.transit) : 0;
+        std::uint64_t lines = 0;
+        ok = readLines(in, settings, last, progress, said, lines);
+        if (settings.stats)
+            std::fprintf(stderr, "%s: %s: path lines: %llu lines, %llu new %s\n", programName, in.name.c_str(),
+                         (unsigned long long)lines, (unsigned long long)(countLinks(settings.transit) - before),
+                         settings.transit ? "transit links" : "links");
     }
     closeInput(in);
     return ok;
@@ -310,6 +424,8 @@ int run(int argc, char **argv)
         {"top", required_argument, nullptr, 'n'},
         {"links", no_argument, nullptr, optionLinks},
         {"transit", no_argument, nullptr, optionTransit},
+        {"stats", no_argument, nullptr, optionStats},
+        {"quiet", no_argument, nullptr, 'q'},
         {"help", no_argument, nullptr, optionHelp},
         {"version", no_argument, nullptr, optionVersion},
     };
@@ -318,10 +434,10 @@ int run(int argc, char **argv)
     longOptions.push_back({nullptr, 0, nullptr, 0});
     Settings settings;
     std::size_t top = reportSize;
-    bool links = false, topGiven = false;
+    bool links = false, topGiven = false, quiet = false;
     InputOptions input;
     opterr = 0;
-    for (int c; (c = getopt_long(argc, argv, ":n:46j:", longOptions.data(), nullptr)) != -1;) {
+    for (int c; (c = getopt_long(argc, argv, ":n:46qj:", longOptions.data(), nullptr)) != -1;) {
         if (selectionOption(c, optarg, settings.select) || inputOption(c, optarg, input))
             continue;
         switch (c) {
@@ -335,6 +451,12 @@ int run(int argc, char **argv)
         case optionLinks:
             links = true;
             break;
+        case optionStats:
+            settings.stats = true;
+            break;
+        case 'q':
+            quiet = true;
+            break;
         case optionHelp:
             printAndExit(usageText);
         case optionVersion:
@@ -344,6 +466,7 @@ int run(int argc, char **argv)
         }
     }
     settings.threads = input.threads != 0 ? input.threads : usableCores();
+    settings.progress = !quiet && stderrIsTerminal();
     setInputThreads(settings.threads);
     const bool transit = settings.transit;
     if (transit)
@@ -353,8 +476,9 @@ int run(int argc, char **argv)
     adviseHugePages();
     asindex.reserve(1 << 17); // a full table holds some 80,000 ASes
     KeptLine last;
+    Said said;
     for (const std::string &name : operandsOf(argc, argv, input.files0))
-        if (!readOperand(name, settings, last))
+        if (!readOperand(name, settings, last, said))
             return 1; // a ranking that misses an input is wrong: none
     compactAll();
     std::string out;

@@ -415,3 +415,15 @@ void appendTransitLinks(std::string &out)
         }
     }
 }
+
+std::uint64_t countLinks(bool transit)
+{
+    compactAll();
+    std::uint64_t ends = 0, loops = 0;
+    for (const Entry &e : asv) {
+        ends += e.second.size();
+        loops += std::binary_search(e.second.begin(), e.second.end(), e.first);
+    }
+    // Each link stands in the lists of both its ASes, a loop in one.
+    return transit ? ends : (ends + loops) / 2;
+}

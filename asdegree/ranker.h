@@ -78,4 +78,8 @@ void readTransitLine(const char *begin, const char *end);
 // give the same table when read again, so that transit reports merge.
 void appendTransitLinks(std::string &out);
 
+// Compacts every list and returns how many distinct links the table holds
+// (with TRANSIT, how many transit neighbours, all ASes together).
+std::uint64_t countLinks(bool transit);
+
 #endif

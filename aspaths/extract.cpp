@@ -111,11 +111,13 @@ bool isPrefix(const char *p, const char *end, bool &ipv6)
 
 } // namespace
 
-bool recordSelected(std::string_view line, const Selection &select, bool &ipv6)
+namespace {
+
+// Where each of the first six fields of LINE ends: false if it has fewer
+// than six "|".
+bool splitFields(std::string_view line, const char *bars[6])
 {
-    // Where each of the first six fields ends.
     const char *p = line.data(), *end = p + line.size();
-    const char *bars[6];
     for (int i = 0; i != 6; ++i) {
         const char *bar = static_cast<const char *>(std::memchr(p, '|', end - p));
         if (bar == nullptr)
@@ -123,14 +125,22 @@ bool recordSelected(std::string_view line, const Selection &select, bool &ipv6)
         bars[i] = bar;
         p = bar + 1;
     }
-    if (!isPrefix(bars[4] + 1, bars[5], ipv6))
-        return false;
-    if (!(ipv6 ? select.ipv6 : select.ipv4))
-        return false;
+    return true;
+}
+
+// True if SELECT chooses the time, peer address and peer AS of the record
+// whose first fields end at BARS.
+bool fieldsSelected(const char *const bars[6], const Selection &select)
+{
     std::uint64_t value;
     if (!select.peers.empty() || select.notPeers) {
         if (!wholeNumber(bars[3] + 1, bars[4], 4294967295u, value) ||
             !peerSelected(select, static_cast<std::uint32_t>(value)))
+            return false;
+    }
+    if (selectsPeerAddress(select)) {
+        PeerAddress address;
+        if (!parseAddress(bars[2] + 1, bars[3], address) || !peerAddressSelected(select, address))
             return false;
     }
     const Selection all;
@@ -143,6 +153,50 @@ bool recordSelected(std::string_view line, const Selection &select, bool &ipv6)
             return false;
     }
     return true;
+}
+
+} // namespace
+
+Chosen recordSelected(std::string_view line, const Selection &select, bool &ipv6)
+{
+    const char *bars[6];
+    if (!splitFields(line, bars) || !isPrefix(bars[4] + 1, bars[5], ipv6))
+        return Chosen::NotRoute;
+    if (!(ipv6 ? select.ipv6 : select.ipv4) || !fieldsSelected(bars, select))
+        return Chosen::Unselected;
+    return Chosen::Selected;
+}
+
+Announced sessionRecord(std::string_view line, const Selection &select, std::uint32_t &peerAS,
+                        PeerAddress &address, bool &ipv6)
+{
+    // Where each of the first six fields ends: a withdrawal's 6th field
+    // may end the line.
+    const char *p = line.data(), *end = p + line.size();
+    const char *bars[6];
+    int n = 0;
+    for (; n != 6; ++n) {
+        const char *bar = static_cast<const char *>(std::memchr(p, '|', end - p));
+        if (bar == nullptr)
+            break;
+        bars[n] = bar;
+        p = bar + 1;
+    }
+    if (n < 5)
+        return Announced::Nothing;
+    const bool withdrawal = bars[2] - bars[1] == 2 && bars[1][1] == 'W';
+    if (n == 5) {
+        if (!withdrawal)
+            return Announced::Nothing;
+        bars[5] = end;
+    }
+    std::uint64_t as;
+    if (!isPrefix(bars[4] + 1, bars[5], ipv6) || !(ipv6 ? select.ipv6 : select.ipv4) ||
+        !fieldsSelected(bars, select) || !wholeNumber(bars[3] + 1, bars[4], 4294967295u, as) ||
+        !parseAddress(bars[2] + 1, bars[3], address))
+        return Announced::Nothing;
+    peerAS = static_cast<std::uint32_t>(as);
+    return withdrawal ? Announced::Withdrawal : Announced::Route;
 }
 
 char *writePathLine(char *out, std::string_view line)
@@ -180,13 +234,16 @@ char *writePathLine(char *out, std::string_view line)
     return out;
 }
 
-void takeRecordPath(std::string_view line, std::vector<std::int64_t> &path)
+bool takeRecordPath(std::string_view line, std::vector<std::int64_t> &path)
 {
     path.clear();
     const std::string_view field = getASPATH(line);
+    if (field.data() == nullptr)
+        return false;
     const char *p = field.data(), *end = p + field.size();
     ASN as;
     while ((p = readASN(p, end, as)) != nullptr)
         if (path.empty() || path.back() != as)
             path.push_back(as);
+    return true;
 }

@@ -22,11 +22,26 @@ std::string_view getASPATH(std::string_view line);
 // True if LINE has a path field: six "|" or more.
 bool hasPathField(std::string_view line);
 
-// True if LINE is a route record that SELECT chooses: six "|" or more, a
-// prefix (IPv4 or IPv6, address/length) in its 6th field, of a family
-// chosen, the peer AS of its 5th field chosen, and the whole seconds of its
-// 2nd field in the time window. Sets IPV6 for an IPv6 prefix.
-bool recordSelected(std::string_view line, const Selection &select, bool &ipv6);
+// What a text line is to a selection: no route, or a route left out, or
+// a route chosen.
+enum class Chosen { NotRoute, Unselected, Selected };
+
+// Whether LINE is a route record, and whether SELECT chooses it. A route
+// record has six "|" or more and a prefix (IPv4 or IPv6, address/length)
+// in its 6th field; it is chosen if the prefix is of a family chosen, the
+// peer address of its 4th field and the peer AS of its 5th field are
+// chosen, and the whole seconds of its 2nd field lie in the time window.
+// Sets IPV6 for an IPv6 prefix.
+Chosen recordSelected(std::string_view line, const Selection &select, bool &ipv6);
+
+// A route or a withdrawal of a text line, as --peers counts it.
+enum class Announced { Nothing, Route, Withdrawal };
+
+// What LINE gives its session, if SELECT chooses it: a route (a route
+// record, see recordSelected), a withdrawal (third field "W", a prefix in
+// the 6th) or nothing. Sets the session's peer AS and ADDRESS and IPV6.
+Announced sessionRecord(std::string_view line, const Selection &select, std::uint32_t &peerAS,
+                        PeerAddress &address, bool &ipv6);
 
 // Writes the AS path line of the route record LINE at OUT and returns the
 // position after it: the ASNs of its path field in decimal, one blank between
@@ -37,8 +52,9 @@ bool recordSelected(std::string_view line, const Selection &select, bool &ipv6);
 char *writePathLine(char *out, std::string_view line);
 
 // Stores in PATH the ASNs that the path line of the route record LINE holds
-// (see writePathLine): its path for a table, without the text.
-void takeRecordPath(std::string_view line, std::vector<std::int64_t> &path);
+// (see writePathLine): its path for a table, without the text. False, PATH
+// empty, if LINE has no path field.
+bool takeRecordPath(std::string_view line, std::vector<std::int64_t> &path);
 
 // Room for the AS path line of a record of SIZE characters: a number is never
 // longer than its text, nor a blank than the character before a number, and

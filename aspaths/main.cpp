@@ -18,6 +18,7 @@
 #include "output.h"
 #include "progress.h"
 #include "select.h"
+#include "sessions.h"
 
 const char *programName = "aspaths";
 
@@ -41,6 +42,9 @@ const char usageText[] =
     "  -4, -6               only routes to IPv4 prefixes, or to IPv6 prefixes\n"
     "      --peer-as=ASN[,ASN]...      only the routes of these peer ASes\n"
     "      --not-peer-as=ASN[,ASN]...  all but the routes of these peer ASes\n"
+    "      --peer-ip=ADDR[,ADDR]...    only the routes of the peers at these\n"
+    "                       addresses (IPv4 or IPv6)\n"
+    "      --not-peer-ip=ADDR[,ADDR]...  all but the routes of these addresses\n"
     "      --since=TIME     only records of TIME or later\n"
     "      --until=TIME     only records before TIME; TIME is Unix seconds, or UTC\n"
     "                       as 2026-12-01, 2026-12-01T06:00 or 2026-12-01T06:00:00\n"
@@ -57,6 +61,11 @@ const char usageText[] =
     "                       may use); with more than one, compressed input is\n"
     "                       decompressed on a thread of its own. The output is\n"
     "                       the same for every N\n"
+    "Sessions:\n"
+    "      --peers          instead of paths, one line per BGP session (peer AS\n"
+    "                       and address): peer AS, peer address, IPv4 routes,\n"
+    "                       IPv6 routes, withdrawals, tab-separated, under a\n"
+    "                       header line; most routes first\n"
     "Messages:\n"
     "      --stats          after each FILE, one line on standard error of what\n"
     "                       it held and what was written\n"
@@ -67,7 +76,8 @@ const char usageText[] =
     "\n"
     "Exit status: 0 if all went well; 1 if an input could not be read, was\n"
     "damaged (all its sound routes are still written) or is not route data;\n"
-    "2 for a wrong option.\n";
+    "2 for a wrong option. A selection that leaves none of an input's routes is\n"
+    "said on standard error, with status 0.\n";
 
 // What was asked on the command line, beyond the operands.
 struct Settings {
@@ -79,6 +89,7 @@ struct Settings {
 // What the text route records of one input held.
 struct TextCounts {
     std::uint64_t lines = 0, written = 0, unselected = 0;
+    std::uint64_t routes = 0; // route records, where routes are selected
     bool sawRecord = false; // a line with a path field
 };
 
@@ -94,9 +105,13 @@ bool textPaths(Input &in, const Settings &settings, PathOutput &out, TextCounts 
         if (!counts.sawRecord)
             counts.sawRecord = hasPathField({begin, size});
         bool ipv6;
-        if (selecting && !recordSelected({begin, size}, select, ipv6)) {
-            ++counts.unselected;
-            return;
+        if (selecting) {
+            const Chosen chosen = recordSelected({begin, size}, select, ipv6);
+            counts.routes += chosen != Chosen::NotRoute;
+            if (chosen != Chosen::Selected) {
+                ++counts.unselected;
+                return;
+            }
         }
         char *at = roomFor(out, pathLineRoom(size));
         char *lineEnd = writePathLine(at, {begin, size});
@@ -113,19 +128,57 @@ bool textPaths(Input &in, const Settings &settings, PathOutput &out, TextCounts 
     });
 }
 
-// Says what the MRT input NAME held, for --stats.
-void mrtStats(const std::string &name, const MRTState &s)
+// Counts the routes and withdrawals of the text route records of IN by
+// session into SESSIONS. False if reading failed.
+bool textSessions(Input &in, const Settings &settings, Sessions &sessions, Progress &progress)
 {
-    std::fprintf(stderr,
-                 "%s: %s: mrt: %llu records, %llu routes written (%llu IPv4, %llu IPv6), %llu withdrawals, "
-                 "%llu state changes, %llu malformed, %llu other records, %llu records and %llu routes not "
-                 "selected\n",
-                 programName, name.c_str(), (unsigned long long)s.records,
-                 (unsigned long long)(s.routes4 + s.routes6), (unsigned long long)s.routes4,
-                 (unsigned long long)s.routes6, (unsigned long long)s.withdrawals,
-                 (unsigned long long)s.stateChanges, (unsigned long long)s.skipped,
-                 (unsigned long long)s.otherRecords, (unsigned long long)s.unselectedRecords,
-                 (unsigned long long)s.unselectedRoutes);
+    std::uint64_t routes = 0;
+    auto onLine = [&](const char *begin, const char *end) {
+        std::uint32_t as;
+        PeerAddress address;
+        bool ipv6;
+        const Announced what = sessionRecord({begin, std::size_t(end - begin)}, settings.select, as, address, ipv6);
+        if (what == Announced::Nothing)
+            return;
+        SessionCounts &c = sessionOf(sessions, as, address);
+        if (what == Announced::Withdrawal) {
+            ++c.withdrawals;
+            return;
+        }
+        ++(ipv6 ? c.routes6 : c.routes4);
+        ++routes;
+    };
+    return forEachLine(in, onLine, [&] { progressUpdate(progress, routes); });
+}
+
+// Counts the routes and withdrawals of the operand NAME by session into
+// SESSIONS. False if anything failed.
+bool operandSessions(const std::string &name, const Settings &settings, Sessions &sessions)
+{
+    Input in;
+    bool ok = openInput(in, name, true);
+    Progress progress;
+    progressStart(progress, in, settings.progress && ok);
+    if (ok && in.content == Content::MRT) {
+        MRTState state;
+        RouteOutput out;
+        out.sessions = &sessions;
+        ok = readMRT(in, state, settings.select, out, &progress);
+        progressEnd(progress);
+        if (!ok)
+            inputFailure(in);
+        ok = reportMalformed(in, state) && ok;
+        if (settings.stats)
+            reportMRTStats(in, state);
+    } else {
+        if (ok)
+            ok = textSessions(in, settings, sessions, progress);
+        progressEnd(progress);
+        if (!ok)
+            inputFailure(in);
+    }
+    closeInput(in);
+    return ok;
 }
 
 // Writes the path lines of the operand NAME. False if anything failed.
@@ -143,8 +196,10 @@ bool operandPaths(const std::string &name, const Settings &settings, PathOutput 
         if (!ok)
             inputFailure(in);
         ok = reportMalformed(in, state) && ok;
+        warnIfNoneSelected(in.name, settings.select, state.routes4 + state.routes6,
+                           state.routes4 + state.routes6 + state.unselectedRoutes);
         if (settings.stats)
-            mrtStats(in.name, state);
+            reportMRTStats(in, state);
     } else {
         TextCounts counts;
         if (ok)
@@ -153,7 +208,9 @@ bool operandPaths(const std::string &name, const Settings &settings, PathOutput 
         progressEnd(progress);
         if (!ok)
             inputFailure(in);
-        else if (counts.lines != 0 && !counts.sawRecord)
+        if (selects(settings.select))
+            warnIfNoneSelected(in.name, settings.select, counts.written, counts.routes);
+        if (ok && counts.lines != 0 && !counts.sawRecord)
             std::fprintf(stderr, "%s: %s: warning: no route record in it (no line with six '|')\n", programName,
                          in.name.c_str());
         if (settings.stats && in.fd >= 0)
@@ -169,6 +226,7 @@ int run(int argc, char **argv)
 {
     std::vector<option> longOptions = {
         {"stats", no_argument, nullptr, optionStats},
+        {"peers", no_argument, nullptr, optionPeers},
         {"quiet", no_argument, nullptr, 'q'},
         {"help", no_argument, nullptr, optionHelp},
         {"version", no_argument, nullptr, optionVersion},
@@ -177,7 +235,7 @@ int run(int argc, char **argv)
     addInputOptions(longOptions);
     longOptions.push_back({nullptr, 0, nullptr, 0});
     Settings settings;
-    bool quiet = false;
+    bool quiet = false, peers = false;
     InputOptions input;
     opterr = 0;
     for (int c; (c = getopt_long(argc, argv, ":46qj:", longOptions.data(), nullptr)) != -1;) {
@@ -190,6 +248,9 @@ int run(int argc, char **argv)
         case 'q':
             quiet = true;
             break;
+        case optionPeers:
+            peers = true;
+            break;
         case optionHelp:
             printAndExit(usageText);
         case optionVersion:
@@ -201,8 +262,17 @@ int run(int argc, char **argv)
     settings.progress = !quiet && stderrIsTerminal();
     setInputThreads(input.threads != 0 ? input.threads : usableCores());
     const std::vector<std::string> operands = operandsOf(argc, argv, input.files0);
-    PathOutput out;
     bool ok = true;
+    if (peers) {
+        Sessions sessions;
+        for (const std::string &name : operands)
+            ok = operandSessions(name, settings, sessions) && ok;
+        std::string text;
+        appendSessions(text, sessions);
+        writeOut(text.data(), text.size());
+        return ok ? 0 : 1;
+    }
+    PathOutput out;
     for (const std::string &name : operands)
         ok = operandPaths(name, settings, out) && ok;
     return ok ? 0 : 1;

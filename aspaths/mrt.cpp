@@ -323,7 +323,37 @@ struct Record {
     const Selection &select;
     const RouteOutput &to;
     bool damaged = false;
+    // The record is not chosen for its time or peer: its routes are only
+    // counted, as not selected, and its damage is not looked for.
+    bool counting = false;
+    // The session of the routes being read, where sessions are counted.
+    std::uint32_t peerAS = 0;
+    PeerAddress peerAddress;
 };
+
+// True if R's selection chooses the routes of peer AS at the address of
+// 4 (or, if IPV6, 16) bytes at ADDRESS; notes the session where sessions
+// are counted.
+// ADDRESS is null where the record is too short to hold it: then no
+// address is chosen, and the damage is found where the record is read.
+inline bool sessionChosen(Record &r, std::uint32_t as, const Byte *address, bool ipv6)
+{
+    if (r.to.sessions != nullptr) {
+        r.peerAS = as;
+        r.peerAddress = address != nullptr ? addressAt(address, ipv6) : PeerAddress{};
+    }
+    if (!peerSelected(r.select, as))
+        return false;
+    return !selectsPeerAddress(r.select) ||
+           (address != nullptr && peerAddressSelected(r.select, addressAt(address, ipv6)));
+}
+
+// Counts N withdrawals for R's session, where sessions are counted.
+inline void countWithdrawals(Record &r, std::uint64_t n)
+{
+    if (r.to.sessions != nullptr && n != 0 && !r.counting)
+        sessionOf(*r.to.sessions, r.peerAS, r.peerAddress).withdrawals += n;
+}
 
 // Hands the path of the routes with attributes A, ASNs WIDTH bytes wide, to
 // R's path taker: its ASNs, sanitized if R's selection says so.
@@ -350,6 +380,22 @@ void takePath(Record &r, const Attributes &a)
     r.to.takePath(path.data(), n);
 }
 
+// Counts IPV4 and IPV6 routes with attributes A, ASNs WIDTH bytes wide, for
+// R's session; their path is read as for its line, so that its damage is
+// found alike.
+[[gnu::noinline]] void countSession(Record &r, const Attributes &a, unsigned width, std::uint64_t ipv4,
+                                    std::uint64_t ipv6)
+{
+    SessionCounts &c = sessionOf(*r.to.sessions, r.peerAS, r.peerAddress);
+    c.routes4 += ipv4;
+    c.routes6 += ipv6;
+    std::vector<std::int64_t> &path = nextPathBuffer();
+    path.clear();
+    PathLine line;
+    line.path = &path;
+    width == 4 ? walkRoute<Take::ASNs, 4>(line, a, r.damaged) : walkRoute<Take::ASNs, 2>(line, a, r.damaged);
+}
+
 // Writes the path line of the routes with attributes A, IPV4 of them to
 // IPv4 prefixes and IPV6 to IPv6 ones, once for every route selected.
 // Inlined where it is called: a RIB's entries are a route each.
@@ -357,6 +403,10 @@ void takePath(Record &r, const Attributes &a)
                                              std::uint64_t ipv6)
 {
     const Selection &select = r.select;
+    if (__builtin_expect(r.counting, 0)) {
+        r.state.unselectedRoutes += ipv4 + ipv6;
+        return;
+    }
     if (__builtin_expect(!select.ipv4 || !select.ipv6, 0)) {
         if (!select.ipv4)
             r.state.unselectedRoutes += ipv4, ipv4 = 0;
@@ -368,6 +418,8 @@ void takePath(Record &r, const Attributes &a)
     const std::uint64_t count = ipv4 + ipv6;
     if (count == 0)
         return;
+    if (__builtin_expect(r.to.sessions != nullptr, 0))
+        return countSession(r, a, width, ipv4, ipv6);
     if (r.to.lines == nullptr)
         return width == 4 ? takePath<4>(r, a) : takePath<2>(r, a);
     PathOutput &out = *r.to.lines;
@@ -405,7 +457,9 @@ void updatePaths(Record &r, const Byte *p, const Byte *end, unsigned width, bool
     const Byte *withdrawn = p + 2;
     p = withdrawn + get16(p);
     const Prefixes gone = countPrefixes(withdrawn, p, 32, addPath);
-    r.state.withdrawals += gone.count;
+    r.state.withdrawals += r.counting ? 0 : gone.count;
+    if (r.select.ipv4)
+        countWithdrawals(r, gone.count);
     r.damaged |= gone.damaged;
     if (end - p < 2 || std::size_t(end - p - 2) < get16(p)) {
         r.damaged = true;
@@ -423,7 +477,10 @@ void updatePaths(Record &r, const Byte *p, const Byte *end, unsigned width, bool
     bool reachedIPv6 = false, unreachedIPv6 = false;
     const Prefixes reached = countReached(a, addPath, false, reachedIPv6);
     r.damaged |= reached.damaged;
-    r.state.withdrawals += countReached(a, addPath, true, unreachedIPv6).count;
+    const std::uint64_t unreached = countReached(a, addPath, true, unreachedIPv6).count;
+    r.state.withdrawals += r.counting ? 0 : unreached;
+    if (unreachedIPv6 ? r.select.ipv6 : r.select.ipv4)
+        countWithdrawals(r, unreached);
     putRoutes(r, a, width, nlri.count + (reachedIPv6 ? 0 : reached.count), reachedIPv6 ? reached.count : 0);
 }
 
@@ -439,9 +496,9 @@ void tableDumpPaths(Record &r, const Byte *p, const Byte *end, unsigned subtype)
         r.damaged = true;
         return;
     }
-    if (!peerSelected(r.select, get16(p + fixed - 2))) {
+    if (!r.counting && !sessionChosen(r, get16(p + fixed - 2), p + fixed - 2 - address, ipv6)) {
         ++r.state.unselectedRecords;
-        return;
+        r.counting = true;
     }
     r.damaged |= p[4 + address] > 8 * address;
     p += fixed;
@@ -462,8 +519,10 @@ void tableDumpPaths(Record &r, const Byte *p, const Byte *end, unsigned subtype)
 // whole.
 void peerTable(Record &r, const Byte *p, const Byte *end)
 {
-    std::vector<std::uint32_t> &peers = r.state.peerAS;
-    peers.clear();
+    PeerTable &peers = r.state.peers;
+    peers.as.clear();
+    peers.address.clear();
+    peers.chosen.clear();
     if (end - p < 6 || std::size_t(end - p - 6) < get16(p + 4)) {
         r.damaged = true;
         return;
@@ -486,8 +545,12 @@ void peerTable(Record &r, const Byte *p, const Byte *end)
             r.damaged = true;
             return;
         }
+        const std::uint32_t as = type & 2 ? get32(p + size - 4) : get16(p + size - 2);
+        const PeerAddress address = addressAt(p + 5, type & 1);
+        peers.as.push_back(as);
+        peers.address.push_back(address);
+        peers.chosen.push_back(peerSelected(r.select, as) && peerAddressSelected(r.select, address));
         p += size;
-        peers.push_back(type & 2 ? get32(p - 4) : get16(p - 2));
     }
 }
 
@@ -510,7 +573,7 @@ void ribPaths(Record &r, const Byte *p, const Byte *end, bool ipv6, bool addPath
     }
     const unsigned entries = get16(p);
     p += 2;
-    const std::vector<std::uint32_t> &peers = r.state.peerAS;
+    const PeerTable &peers = r.state.peers;
     const std::size_t fixed = 2 + 4 + (addPath ? 4 : 0);
     for (unsigned i = 0; i != entries; ++i) {
         if (std::size_t(end - p) < fixed + 2) {
@@ -525,11 +588,15 @@ void ribPaths(Record &r, const Byte *p, const Byte *end, bool ipv6, bool addPath
             r.damaged = true;
             length = end - p;
         }
-        if (peer >= peers.size()) {
+        if (peer >= peers.chosen.size()) {
             r.damaged = true;
-        } else if (!peerSelected(r.select, peers[peer])) {
+        } else if (!peers.chosen[peer] && !r.counting) {
             ++r.state.unselectedRoutes;
         } else {
+            if (r.to.sessions != nullptr) {
+                r.peerAS = peers.as[peer];
+                r.peerAddress = peers.address[peer];
+            }
             Attributes a;
             const Parse parse = findAttributes(p, length, a);
             r.damaged |= parse != Parse::Sound;
@@ -557,11 +624,12 @@ void bgp4mpPaths(Record &r, const Byte *p, const Byte *end, unsigned subtype)
     const unsigned afi = get16(p + 2 * asSize + 2);
     if (afi != 1 && afi != 2)
         return;
-    if (!peerSelected(r.select, as4 ? get32(p) : get16(p))) {
-        ++r.state.unselectedRecords;
-        return;
-    }
     const std::size_t head = 2 * asSize + 4 + 2 * (afi == 1 ? 4 : 16);
+    const Byte *address = std::size_t(end - p) < head ? nullptr : p + 2 * asSize + 4;
+    if (!r.counting && !sessionChosen(r, as4 ? get32(p) : get16(p), address, afi == 2)) {
+        ++r.state.unselectedRecords;
+        r.counting = true;
+    }
     // The BGP message: marker, length, type.
     if (std::size_t(end - p) < head + 19) {
         r.damaged = true;
@@ -595,9 +663,9 @@ void oldBGPPaths(Record &r, const Byte *p, const Byte *end)
         r.damaged = true;
         return;
     }
-    if (!peerSelected(r.select, get16(p))) {
+    if (!r.counting && !sessionChosen(r, get16(p), p + 2, false)) {
         ++r.state.unselectedRecords;
-        return;
+        r.counting = true;
     }
     updatePaths(r, p + 12, end, 2, false, false);
 }
@@ -626,7 +694,7 @@ bool recordPaths(MRTState &state, const Selection &select, const Byte *rec, std:
 {
     const unsigned type = get16(rec + 4), subtype = get16(rec + 6);
     const Byte *p = rec + mrtHeader, *end = rec + size;
-    Record r{state, select, out};
+    Record r{state, select, out, false, false, 0, {}};
     if (type == typeTableDumpV2 && subtype == peerIndexTable) {
         peerTable(r, p, end);
         return !r.damaged;
@@ -634,7 +702,7 @@ bool recordPaths(MRTState &state, const Selection &select, const Byte *rec, std:
     // The time of every route is its record's.
     if (!timeSelected(select, get32(rec))) {
         ++state.unselectedRecords;
-        return true;
+        r.counting = true;
     }
     switch (type) {
     case typeBGP:
@@ -655,7 +723,7 @@ bool recordPaths(MRTState &state, const Selection &select, const Byte *rec, std:
     default:
         bgp4mpPaths(r, p, end, subtype);
     }
-    return !r.damaged;
+    return r.counting || !r.damaged;
 }
 
 namespace {
@@ -704,7 +772,7 @@ void mergeState(MRTState &into, const MRTState &from)
 // parts refer to: records [from, to) of BYTES with the table PEERS.
 struct Part {
     std::size_t from, to;
-    std::shared_ptr<const std::vector<std::uint32_t>> peers;
+    std::shared_ptr<const PeerTable> peers;
 };
 struct Block {
     std::vector<char> bytes;
@@ -727,7 +795,7 @@ struct SharedInput {
     std::uint64_t skip = 0, skipAt = 0, skipLength = 0;
     bool ended = false, ok = true, failed = false;
     MRTState reading; // what reading shows: records, and the peer tables
-    std::shared_ptr<const std::vector<std::uint32_t>> peers = std::make_shared<std::vector<std::uint32_t>>();
+    std::shared_ptr<const PeerTable> peers = std::make_shared<PeerTable>();
 };
 
 // Reads the next block of SI into B, its parts cut; false once there is
@@ -793,7 +861,7 @@ bool readBlockOf(SharedInput &si, Block &b)
                     b.parts.push_back({partFrom, pos, si.peers});
                 if (!recordPaths(si.reading, *si.select, h, size, *si.out) && si.reading.skipped++ == 0)
                     si.reading.firstSkipped = b.base + pos;
-                si.peers = std::make_shared<std::vector<std::uint32_t>>(si.reading.peerAS);
+                si.peers = std::make_shared<PeerTable>(si.reading.peers);
                 partFrom = pos + size;
             }
             pos += size;
@@ -836,7 +904,7 @@ void readAndDecode(SharedInput &si, MRTState &total)
     const Selection &select = *si.select;
     const RouteOutput &out = *si.out;
     Block b;
-    const std::vector<std::uint32_t> *peers = nullptr;
+    const PeerTable *peers = nullptr;
     try {
         for (;;) {
             {
@@ -848,7 +916,7 @@ void readAndDecode(SharedInput &si, MRTState &total)
             }
             for (const Part &part : b.parts) {
                 if (part.peers.get() != peers) {
-                    state.peerAS = *part.peers;
+                    state.peers = *part.peers;
                     peers = part.peers.get();
                 }
                 for (std::size_t at = part.from; at < part.to;) {
@@ -902,7 +970,7 @@ bool readMRTOnThreads(Input &in, MRTState &state, const Selection &select, const
         throw std::bad_alloc();
     mergeState(state, si.reading);
     state.records += si.reading.records;
-    state.peerAS = si.reading.peerAS;
+    state.peers = si.reading.peers;
     mergeState(state, decoded);
     return si.ok;
 }
@@ -1018,4 +1086,18 @@ bool reportMalformed(const Input &in, const MRTState &state)
                  in.name.c_str(), static_cast<unsigned long long>(state.skipped), state.skipped == 1 ? "" : "s",
                  static_cast<unsigned long long>(state.firstSkipped));
     return false;
+}
+
+void reportMRTStats(const Input &in, const MRTState &s)
+{
+    std::fprintf(stderr,
+                 "%s: %s: mrt: %llu records, %llu routes written (%llu IPv4, %llu IPv6), %llu withdrawals, "
+                 "%llu state changes, %llu malformed, %llu other records, %llu records and %llu routes not "
+                 "selected\n",
+                 programName, in.name.c_str(), (unsigned long long)s.records,
+                 (unsigned long long)(s.routes4 + s.routes6), (unsigned long long)s.routes4,
+                 (unsigned long long)s.routes6, (unsigned long long)s.withdrawals,
+                 (unsigned long long)s.stateChanges, (unsigned long long)s.skipped,
+                 (unsigned long long)s.otherRecords, (unsigned long long)s.unselectedRecords,
+                 (unsigned long long)s.unselectedRoutes);
 }

@@ -21,10 +21,19 @@
 #include "output.h"
 #include "progress.h"
 #include "select.h"
+#include "sessions.h"
+
+// The peers of a PEER_INDEX_TABLE: the AS and address of each, and whether
+// the selection chooses its routes.
+struct PeerTable {
+    std::vector<std::uint32_t> as;
+    std::vector<PeerAddress> address;
+    std::vector<unsigned char> chosen;
+};
 
 // What one MRT input has shown so far.
 struct MRTState {
-    std::vector<std::uint32_t> peerAS; // the peers of the last PEER_INDEX_TABLE
+    PeerTable peers;                   // the peers of the last PEER_INDEX_TABLE
     std::uint64_t skipped = 0;         // malformed records
     std::uint64_t firstSkipped = 0;    // the byte offset of the first of them
     // What was read, for --stats.
@@ -47,10 +56,13 @@ struct MRTState {
 // With workers (see readMRT), TAKE_PATH is called on each of their threads,
 // and BATCH_DONE, if not null, on a worker's thread after each batch of
 // records it has decoded.
+// If SESSIONS is not null, the routes and withdrawals selected are counted
+// there, by session, and go nowhere else.
 struct RouteOutput {
     PathOutput *lines = nullptr;
     void (*takePath)(const std::int64_t *asns, std::size_t n) = nullptr;
     void (*batchDone)() = nullptr;
+    Sessions *sessions = nullptr;
 };
 
 // The header of an MRT record is this long; its body length follows at 8.
@@ -80,6 +92,9 @@ bool recordPaths(MRTState &state, const Selection &select, const unsigned char *
 // whom the order of the routes does not matter.
 bool readMRT(Input &in, MRTState &state, const Selection &select, const RouteOutput &out,
              Progress *progress = nullptr, unsigned workers = 1);
+
+// Says on standard error, in one line, what the MRT input IN held.
+void reportMRTStats(const Input &in, const MRTState &s);
 
 // Says on standard error how many records of IN were malformed, if any, and
 // where the first was. False if any was.

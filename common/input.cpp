@@ -10,6 +10,7 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -414,9 +415,83 @@ const char *lookalike(const unsigned char *p, std::size_t n)
     for (const Magic &m : magics)
         if (m.what != nullptr && startsWith(p, n, m.bytes, m.size, m.caseless))
             return m.what;
+    if (n >= 262 && std::memcmp(p + 257, "ustar", 5) == 0)
+        return "a tar archive";
     if (std::memchr(p, '\0', std::min<std::size_t>(n, 64 * 1024)) != nullptr)
         return "binary data, neither MRT nor gzip, bzip2, xz or zstd";
     return nullptr;
+}
+
+// Whether the file name NAME promises a dump by its ending (".gz", ".bz2",
+// ".xz", ".zst" or ".mrt", in any case), and the compression it promises
+// in PROMISED (None for ".mrt").
+bool promisesDump(const std::string &name, Compression &promised)
+{
+    auto endsWith = [&](const char *suffix) {
+        const std::size_t k = std::strlen(suffix);
+        if (name.size() < k)
+            return false;
+        for (std::size_t i = 0; i != k; ++i)
+            if (std::tolower(static_cast<unsigned char>(name[name.size() - k + i])) != suffix[i])
+                return false;
+        return true;
+    };
+    const std::pair<const char *, Compression> endings[] = {
+        {".gz", Compression::Gzip}, {".bz2", Compression::Bzip2}, {".xz", Compression::Xz},
+        {".zst", Compression::Zstd}, {".mrt", Compression::None},
+    };
+    for (const auto &[ending, kind] : endings)
+        if (endsWith(ending)) {
+            promised = kind;
+            return true;
+        }
+    return false;
+}
+
+// What the raw bytes [P, P + N) of a file hold, for a message that says
+// its name promised otherwise: text is shown by the start of its first
+// line.
+std::string describe(const unsigned char *p, std::size_t n)
+{
+    if (looksLikeMRT(p, n))
+        return "an MRT dump, not compressed";
+    if (const char *what = lookalike(p, n))
+        return what;
+    std::size_t at = 0;
+    while (at != n && (p[at] == '\n' || p[at] == '\r'))
+        ++at;
+    constexpr std::size_t shown = 32;
+    std::string text;
+    for (; at != n && p[at] != '\n' && p[at] != '\r' && text.size() != shown; ++at)
+        text += p[at] >= 0x20 && p[at] < 0x7f ? char(p[at]) : '?';
+    const bool cut = at != n && p[at] != '\n' && p[at] != '\r';
+    return "text (\"" + text + (cut ? "\xe2\x80\xa6" : "") + "\")";
+}
+
+// Holds the operand NAME to what its name promises: a name ending as a
+// compressed file must hold that compression's data, and such a name or
+// one ending in ".mrt" must not be empty. AHEAD holds the first bytes of
+// what the outermost stage gives, FIRST the kind of that stage (None for
+// none). False, with IN.error set, if the name lies.
+bool heldToName(Input &in, Compression first, const std::vector<char> &ahead)
+{
+    Compression promised;
+    if (!promisesDump(in.name, promised))
+        return true;
+    const char *what = promised == Compression::None ? "MRT" : compressionName(promised);
+    if (in.rawBytes.load() == 0) {
+        in.error = std::string("empty, but named as ") + (promised == Compression::None ? "an " : "a ") + what +
+                   " dump";
+        return false;
+    }
+    if (promised == Compression::None || first == promised)
+        return true;
+    in.error = std::string("named as ") + what + ", but holds ";
+    if (first != Compression::None)
+        in.error += std::string(compressionName(first)) + " data";
+    else
+        in.error += describe(reinterpret_cast<const unsigned char *>(ahead.data()), ahead.size());
+    return false;
 }
 
 } // namespace
@@ -450,6 +525,8 @@ bool openInput(Input &in, const std::string &operand, bool allowMRT)
         if (!readAhead(in, in.decoders.size(), ahead, allowMRT))
             return false;
         const Compression c = compressionOf(ahead);
+        if (in.decoders.empty() && in.ownsFd && !heldToName(in, c, ahead))
+            return false;
         if (c == Compression::None || in.decoders.size() == maxDecoders)
             break;
         Decoder *d = new Decoder{};
@@ -707,19 +784,20 @@ ssize_t readInput(Input &in, char *buf, std::size_t n)
     return pull(in, buf, n);
 }
 
-int firstLineByte(Input &in)
+bool peekInput(Input &in, std::size_t n, std::string_view &ahead)
 {
-    for (;;) {
-        for (std::size_t i = in.headUsed; i < in.head.size(); ++i)
-            if (in.head[i] != '\n' && in.head[i] != '\r')
-                return static_cast<unsigned char>(in.head[i]);
+    while (in.head.size() - in.headUsed < n) {
         const std::size_t had = in.head.size();
         in.head.resize(had + readBlock);
         const ssize_t r = pull(in, in.head.data() + had, readBlock);
         in.head.resize(had + (r > 0 ? r : 0));
-        if (r <= 0)
-            return r < 0 ? -2 : -1;
+        if (r < 0)
+            return false;
+        if (r == 0)
+            break;
     }
+    ahead = std::string_view(in.head.data() + in.headUsed, std::min(n, in.head.size() - in.headUsed));
+    return true;
 }
 
 void closeInput(Input &in)

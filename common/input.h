@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sys/types.h>
@@ -71,10 +72,10 @@ ssize_t readInput(Input &in, char *buf, std::size_t n);
 constexpr ssize_t noBuffer = -2;
 ssize_t takeInput(Input &in, std::vector<char> &buf, std::size_t &from);
 
-// The first byte of the first line of IN's content that is not empty,
-// reading ahead (and keeping what it reads for readInput) as far as it
-// must: -1 if there is none, -2 if reading failed (IN.error says why).
-int firstLineByte(Input &in);
+// Sets AHEAD to the first N bytes of IN's content not yet read (fewer if
+// it ends first), reading ahead and keeping what it reads for readInput.
+// False if reading failed (IN.error says why).
+bool peekInput(Input &in, std::size_t n, std::string_view &ahead);
 
 // Frees the decompression stages of IN and closes its file, if it opened one.
 void closeInput(Input &in);

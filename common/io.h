@@ -77,10 +77,12 @@ bool forEachLine(Input &in, OnLine &&onLine, BeforeRead &&beforeRead)
 
 // forEachLine on THREADS threads at once, for a reader to whom the order of
 // the lines does not matter: each thread calls ON_LINE for the lines of a
-// block at a time, then AFTER_BLOCK(). Returns as forEachLine does, once
+// block at a time, then AFTER_BLOCK(). BEFORE_READ() is called on the
+// calling thread before every read. Returns as forEachLine does, once
 // every line read has been seen.
-template <class OnLine, class AfterBlock>
-bool forEachLineOnThreads(Input &in, unsigned threads, OnLine &&onLine, AfterBlock &&afterBlock)
+template <class OnLine, class AfterBlock, class BeforeRead = void (*)()>
+bool forEachLineOnThreads(Input &in, unsigned threads, OnLine &&onLine, AfterBlock &&afterBlock,
+                          BeforeRead beforeRead = [] {})
 {
     struct Block {
         std::vector<char> bytes; // whole lines, and a window past them
@@ -147,6 +149,7 @@ bool forEachLineOnThreads(Input &in, unsigned threads, OnLine &&onLine, AfterBlo
         for (;;) {
             if (kept + windowSize == buf.size())
                 buf.resize(2 * buf.size() - windowSize);
+            beforeRead();
             const ssize_t n = readInput(in, buf.data() + kept, buf.size() - windowSize - kept);
             if (n < 0)
                 return finish(false);

@@ -46,13 +46,13 @@ void progressUpdate(Progress &p, std::uint64_t routes)
     char line[256];
     int n;
     if (p.size != 0)
-        n = std::snprintf(line, sizeof line, "\r%s: %s: %.1f of %.1f MB (%.0f%%), %llu routes, %.1f MB/s\033[K",
+        n = std::snprintf(line, sizeof line, "\r%s: %s: %.1f of %.1f MB (%.0f%%), %llu %s, %.1f MB/s\033[K",
                           programName, p.in->name.c_str(), megabytes(done), megabytes(p.size),
-                          100.0 * double(done) / double(p.size), static_cast<unsigned long long>(routes),
+                          100.0 * double(done) / double(p.size), static_cast<unsigned long long>(routes), p.unit,
                           megabytes(done) / elapsed);
     else
-        n = std::snprintf(line, sizeof line, "\r%s: %s: %.1f MB, %llu routes, %.1f MB/s\033[K", programName,
-                          p.in->name.c_str(), megabytes(done), static_cast<unsigned long long>(routes),
+        n = std::snprintf(line, sizeof line, "\r%s: %s: %.1f MB, %llu %s, %.1f MB/s\033[K", programName,
+                          p.in->name.c_str(), megabytes(done), static_cast<unsigned long long>(routes), p.unit,
                           megabytes(done) / elapsed);
     if (n > 0)
         std::fwrite(line, 1, std::min<std::size_t>(std::size_t(n), sizeof line - 1), stderr);

@@ -15,6 +15,7 @@ struct Progress {
     std::uint64_t size = 0;         // the input's size, if it is a regular file
     std::chrono::steady_clock::time_point start, last;
     bool shown = false;             // a line stands on the terminal
+    const char *unit = "routes";    // what the count shown counts
 };
 
 // True if standard error is a terminal.

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include <arpa/inet.h>
+
 #include "asn.h"
 
 bool selects(const Selection &select)
 {
     const Selection all;
-    return !select.ipv4 || !select.ipv6 || !select.peers.empty() || select.notPeers ||
+    return !select.ipv4 || !select.ipv6 || !select.peers.empty() || select.notPeers || selectsPeerAddress(select) ||
            select.since != all.since || select.until != all.until;
 }
 
@@ -74,6 +76,53 @@ bool parsePeerList(const char *text, std::vector<std::uint32_t> &peers)
     std::sort(peers.begin(), peers.end());
     peers.erase(std::unique(peers.begin(), peers.end()), peers.end());
     return true;
+}
+
+bool parseAddress(const char *begin, const char *end, PeerAddress &a)
+{
+    char text[INET6_ADDRSTRLEN];
+    const std::size_t n = static_cast<std::size_t>(end - begin);
+    if (n == 0 || n >= sizeof text)
+        return false;
+    std::memcpy(text, begin, n);
+    text[n] = '\0';
+    a = PeerAddress{};
+    a.ipv6 = std::memchr(text, ':', n) != nullptr;
+    return inet_pton(a.ipv6 ? AF_INET6 : AF_INET, text, a.bytes) == 1;
+}
+
+std::string addressText(const PeerAddress &a)
+{
+    char text[INET6_ADDRSTRLEN];
+    if (inet_ntop(a.ipv6 ? AF_INET6 : AF_INET, a.bytes, text, sizeof text) == nullptr)
+        return "?";
+    return text;
+}
+
+bool parseAddressList(const char *text, std::vector<PeerAddress> &list)
+{
+    for (const char *p = text;;) {
+        const char *comma = std::strchr(p, ',');
+        const char *end = comma != nullptr ? comma : p + std::strlen(p);
+        PeerAddress a;
+        if (!parseAddress(p, end, a))
+            return false;
+        list.push_back(a);
+        if (comma == nullptr)
+            break;
+        p = comma + 1;
+    }
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    return true;
+}
+
+std::string noneSelected(const Selection &select, std::uint64_t selected, std::uint64_t routes)
+{
+    if (!selects(select) || selected != 0 || routes == 0)
+        return {};
+    return "none of " + std::to_string(routes) + (routes == 1 ? " route" : " routes") + " selected (" +
+           select.shown + ")";
 }
 
 bool parseTime(const char *text, std::int64_t &seconds)

@@ -8,18 +8,58 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
 
+// The address of a BGP peer, IPv4 or IPv6, in network byte order (an IPv4
+// address in the first four bytes, the rest zero). Addresses compare as
+// numbers, IPv4 ones before IPv6 ones, whatever text named them.
+struct PeerAddress {
+    bool ipv6 = false;
+    unsigned char bytes[16] = {};
+};
+
+inline bool operator<(const PeerAddress &a, const PeerAddress &b)
+{
+    if (a.ipv6 != b.ipv6)
+        return b.ipv6;
+    return std::memcmp(a.bytes, b.bytes, sizeof a.bytes) < 0;
+}
+
+inline bool operator==(const PeerAddress &a, const PeerAddress &b)
+{
+    return a.ipv6 == b.ipv6 && std::memcmp(a.bytes, b.bytes, sizeof a.bytes) == 0;
+}
+
+// The address of the 4 (or, if IPV6, 16) bytes at P.
+inline PeerAddress addressAt(const unsigned char *p, bool ipv6)
+{
+    PeerAddress a;
+    a.ipv6 = ipv6;
+    std::memcpy(a.bytes, p, ipv6 ? 16 : 4);
+    return a;
+}
+
+// Reads the text [BEGIN, END) as an IPv4 or IPv6 address into A. False if
+// it is neither.
+bool parseAddress(const char *begin, const char *end, PeerAddress &a);
+
+// The text of A: dotted decimal, or IPv6 in its shortest form.
+std::string addressText(const PeerAddress &a);
+
 struct Selection {
     bool ipv4 = true, ipv6 = true;     // the families of the routes kept
     std::vector<std::uint32_t> peers;  // sorted; the peer ASes named
     bool notPeers = false;             // the peers named are the ones left out
+    std::vector<PeerAddress> peerIPs;  // sorted; the peer addresses named
+    bool notPeerIPs = false;           // the addresses named are the ones left out
     std::int64_t since = std::numeric_limits<std::int64_t>::min(); // since <= time
     std::int64_t until = std::numeric_limits<std::int64_t>::max(); // time < until
     bool sanitize = false;             // loops dropped, paths cut at reserved ASNs
+    std::string shown;                 // the options that choose routes, as given, for messages
 };
 
 // True if SELECT chooses routes by family, peer or time: then only what is
@@ -38,6 +78,28 @@ inline bool peerSelected(const Selection &select, std::uint32_t as)
         return true;
     return std::binary_search(select.peers.begin(), select.peers.end(), as) != select.notPeers;
 }
+
+// True if SELECT chooses the routes of the peer at ADDRESS.
+inline bool peerAddressSelected(const Selection &select, const PeerAddress &address)
+{
+    if (select.peerIPs.empty() && !select.notPeerIPs)
+        return true;
+    return std::binary_search(select.peerIPs.begin(), select.peerIPs.end(), address) != select.notPeerIPs;
+}
+
+// True if SELECT chooses peers by their address.
+inline bool selectsPeerAddress(const Selection &select)
+{
+    return !select.peerIPs.empty() || select.notPeerIPs;
+}
+
+// Adds the addresses of TEXT, "ADDR[,ADDR]...", IPv4 or IPv6, to LIST.
+// False if TEXT is not such a list.
+bool parseAddressList(const char *text, std::vector<PeerAddress> &list);
+
+// If SELECT chooses routes and chose none (SELECTED 0) of the ROUTES routes
+// of an input, what to warn of; empty if not.
+std::string noneSelected(const Selection &select, std::uint64_t selected, std::uint64_t routes);
 
 // Adds the ASNs of TEXT, "ASN[,ASN]...", each 0 to 4294967295, to PEERS.
 // False if TEXT is not such a list.

@@ -130,6 +130,9 @@ TEST(Asdegree, Arguments)
         {{"--bogus"}, "", "", "asdegree: unrecognized option '--bogus'\n" + tryHelp, 2},
         {{"-x", "@A"}, "", "", "asdegree: invalid option -- 'x'\n" + tryHelp, 2},
         {{"--links=1"}, "", "", "asdegree: option '--links' doesn't allow an argument\n" + tryHelp, 2},
+        // Threads: 0 to 1024.
+        {{"-j", "1024"}, "1 2\n", "1: 1\n2: 1\n", "", 0},
+        {{"--threads=1025"}, "1 2\n", "", "asdegree: invalid number of threads: '1025' (0 to 1024; 0 for every core)\n" + tryHelp, 2},
         // Names from a list, each ended by a NUL; a list that names nothing,
         // or a name that cannot be read: no report.
         {{"--files0-from=-"}, std::string("@A") + '\0' + "@B", top, "", 0},
@@ -308,6 +311,99 @@ TEST(Asdegree, TransitDegree)
     for (int i = 1; i <= 20000; ++i)
         hub += std::to_string(i) + " 0 " + std::to_string(i + 1) + "\n";
     EXPECT_EQ(runArgs(ASDEGREE_BIN, {"--transit", "-n", "1"}, hub).out, "0: 20001\n");
+}
+
+} // namespace
+
+namespace {
+
+// Text route records are told by their records, not by their first line:
+// a log line, a header or a comment above them changes nothing, and a line
+// among them without six "|" gives nothing.
+TEST(Asdegree, RouteRecordsBelowOtherLines)
+{
+    const std::string records = "TABLE_DUMP2|1400803200|B|147.28.7.1|3130|1.0.0.0/24|3130 2914 15169|IGP\n"
+                                "TABLE_DUMP2|1400803200|B|147.28.7.2|3130|1.0.4.0/24|3130 1239 4826 38803|IGP\n";
+    const std::string report = runShell("printf '%s' '" + records + "' | " ASPATHS_BIN " | " ASDEGREE_BIN).out;
+    ASSERT_EQ(report, "1239: 2\n2914: 2\n3130: 2\n4826: 2\n15169: 1\n38803: 1\n");
+    const struct {
+        const char *name;
+        std::string above;
+        const char *counts; // of --stats
+    } cases[] = {
+        {"bgpdump's log line", "2014-05-23 00:00:01 [info] logging to syslog\n", "4 lines, 2 routes ranked, 2 not route records"},
+        // Six "|": a route record as far as the line goes, with no path.
+        {"a CSV header", "type|time|flag|peer_ip|peer_as|prefix|as_path|origin\n", "4 lines, 3 routes ranked, 1 not route records"},
+        {"a comment", "# rib.20140523.0000.bz2, 13 and 14 May\n", "4 lines, 2 routes ranked, 2 not route records"},
+        {"a line of numbers", "-13 -12 0 1\n", "4 lines, 2 routes ranked, 2 not route records"},
+        {"64 KiB of numbers", std::string(65000 / 8, ' ') + "\n" + std::string(65000 - 65000 / 8 - 1, '7') + "\n",
+         "5 lines, 2 routes ranked, 3 not route records"},
+    };
+    for (const auto &c : cases) {
+        const std::string file = tempPath("above");
+        writeFile(file, c.above + records + "not a route\n");
+        const RunResult r = runArgs(ASDEGREE_BIN, {"--stats", file});
+        EXPECT_EQ(r.out, report) << c.name;
+        EXPECT_EQ(r.err, "asdegree: " + file + ": text: " + c.counts + ", 0 not selected\n") << c.name;
+        EXPECT_EQ(r.status, 0) << c.name;
+        removeFile(file);
+    }
+    // Past the first 64 KiB, a record does not make path lines records.
+    const std::string late = std::string(70000, '\n') + "1 2|3|4|5|6|7|8\n";
+    EXPECT_EQ(runTool(ASDEGREE_BIN, "1 2\n" + late).out, "1: 1\n2: 1\n");
+}
+
+// --stats, -q and the progress line, as aspaths has them; the counts of a
+// dump are aspaths's, those of path lines are lines and links new to the
+// ranking.
+TEST(Asdegree, Stats)
+{
+    const std::string dump = tempPath("stats"), lines = tempPath("stats.lines");
+    writeFile(dump, selection::dump());
+    writeFile(lines, "1 2 3\n3 2\n\n4 4\n");
+    for (const char *threads : {"-j1", "-j3"}) {
+        const RunResult a = runArgs(ASPATHS_BIN, {"--stats", "-q", dump});
+        const RunResult d = runArgs(ASDEGREE_BIN, {"--stats", "-q", threads, dump, lines, lines});
+        EXPECT_EQ(d.status, 0) << threads;
+        EXPECT_EQ(d.err, "asdegree" + a.err.substr(a.err.find(':')) + "asdegree: " + lines +
+                             ": path lines: 4 lines, 3 new links\nasdegree: " + lines + ": path lines: 4 lines, 0 new links\n")
+            << threads;
+        EXPECT_EQ(d.out, runShell("(" ASPATHS_BIN " " + dump + "; cat " + lines + ") | " ASDEGREE_BIN).out) << threads;
+    }
+    const RunResult t = runArgs(ASDEGREE_BIN, {"--stats", "--transit", lines});
+    EXPECT_EQ(t.err, "asdegree: " + lines + ": path lines: 4 lines, 2 new transit links\n");
+    // The progress line: on a terminal only, once an input has taken a second.
+    if (runShell("command -v script").status != 0)
+        GTEST_SKIP() << "script (util-linux) is missing";
+    const std::string slow = "(cat " + lines + "; sleep 1.5; cat " + lines + ")";
+    const RunResult shown = runShell("script -qec \"" + slow + " | " ASDEGREE_BIN " -j1\" /dev/null");
+    EXPECT_NE(shown.out.find("asdegree: standard input: "), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find(" lines, "), std::string::npos) << shown.out;
+    const RunResult quiet = runShell("script -qec \"" + slow + " | " ASDEGREE_BIN " -q -j1\" /dev/null");
+    EXPECT_EQ(quiet.out.find("asdegree: standard input: "), std::string::npos) << quiet.out;
+    removeFile(dump);
+    removeFile(lines);
+}
+
+// --sanitize over links cannot remove the loops of the paths they came
+// from: said once, when an input holds only links.
+TEST(Asdegree, SanitizingLinksIsSaid)
+{
+    const std::string warning = ": warning: it holds links, not whole paths: --sanitize removes loops only from whole "
+                                "paths, so it belongs in the map step (asdegree --sanitize --links DUMP)\n";
+    const std::string links = tempPath("links"), more = tempPath("more"), paths = tempPath("paths");
+    writeFile(links, "1 2\n2 3\n");
+    writeFile(more, "3 4\n");
+    writeFile(paths, "1 2 3\n4 5\n");
+    const RunResult l = runArgs(ASDEGREE_BIN, {"--sanitize", links, more});
+    EXPECT_EQ(l.out, "2: 2\n3: 2\n1: 1\n4: 1\n");
+    EXPECT_EQ(l.err, "asdegree: " + links + warning);
+    EXPECT_EQ(l.status, 0);
+    EXPECT_EQ(runArgs(ASDEGREE_BIN, {"--sanitize", paths}).err, "");
+    EXPECT_EQ(runArgs(ASDEGREE_BIN, {"--sanitize", "--transit"}, "2 1 2\n1 2 1\n").err, "asdegree: standard input" + warning);
+    EXPECT_EQ(runArgs(ASDEGREE_BIN, {links}).err, "");
+    for (const std::string &f : {links, more, paths})
+        removeFile(f);
 }
 
 } // namespace

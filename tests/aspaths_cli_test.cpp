@@ -133,7 +133,8 @@ TEST(Aspaths, Stats)
                          "aspaths: " + text + ": text: 2 lines, 2 path lines written, 0 not selected\n");
     EXPECT_EQ(r.status, 1);
     const RunResult selected = runArgs(ASPATHS_BIN, {"--stats", "-6", text});
-    EXPECT_EQ(selected.err, "aspaths: " + text + ": text: 2 lines, 0 path lines written, 2 not selected\n");
+    EXPECT_EQ(selected.err, "aspaths: " + text + ": warning: none of 1 route selected (-6)\naspaths: " + text +
+                                ": text: 2 lines, 0 path lines written, 2 not selected\n");
     removeFile(dump);
     removeFile(text);
 }

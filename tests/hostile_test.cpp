@@ -59,6 +59,10 @@ TEST(Hostile, NotRouteDataIsNamed)
     } cases[] = {
         {"an error page", "<!DOCTYPE html>\n<html><body>404 a|b|c|d|e|f|1 2</body></html>\n", "an HTML or XML document"},
         {"a page in lower case", "<html>\n<head>", "an HTML page"},
+        {"a page in capitals", "<HTML><BODY>404</BODY></HTML>", "an HTML page"},
+        {"a NUL after 2 KiB of text", std::string(2048, 'a') + std::string("\0b|c|d|e|f|g|1 2\n", 17),
+         "binary data, neither MRT nor gzip, bzip2, xz or zstd"},
+        {"a tar archive", std::string(257, '\0') + "ustar" + std::string(250, '\0'), "a tar archive"},
         {"XML", "<?xml version=\"1.0\"?>\n<a/>\n", "an XML document"},
         {"a zip archive", std::string("PK\x03\x04\x14\0\0\0", 8), "a zip archive"},
         {"an empty zip archive", std::string("PK\x05\x06", 4) + std::string(18, '\0'), "a zip archive"},
@@ -95,6 +99,66 @@ TEST(Hostile, NotRouteDataIsNamed)
     EXPECT_EQ(w.out, "\n\n");
     EXPECT_EQ(w.err, "aspaths: standard input: warning: no route record in it (no line with six '|')\n");
     EXPECT_EQ(w.status, 0);
+}
+
+// A file whose name promises a dump holds one: a name ending in .gz, .bz2,
+// .xz or .zst (in any case) holds that compression's data, and such a name
+// or .mrt is not empty. A failed download kept under such a name is
+// refused, named and described, with nothing read from it and status 1,
+// as an operand and from a list alike; other names, and standard input,
+// are told by their content.
+TEST(Hostile, NamesThatLie)
+{
+    const std::string rib = "TABLE_DUMP2|1|B|192.0.2.1|3356|10.0.0.0/8|3356 1299|IGP\n";
+    const std::string dir = tempPath("names");
+    ASSERT_EQ(runShell("mkdir -p " + dir).status, 0);
+    writeFile(dir + "/plain", rib);
+    ASSERT_EQ(runShell("gzip -c " + dir + "/plain > " + dir + "/gz && bzip2 -c " + dir + "/plain > " + dir + "/bz2")
+                  .status,
+              0);
+    const struct {
+        const char *name;
+        std::string content;
+        const char *message; // nullptr: read as it is
+    } cases[] = {
+        {"bview.20020723.0000.gz", "AccessDenied: Access Denied\nRequestId: 4442587FB7D0A2F9\n",
+         "named as gzip, but holds text (\"AccessDenied: Access Denied\")"},
+        {"updates.20210101.0500.gz", "", "empty, but named as a gzip dump"},
+        {"x.bz2", "Forbidden: you do not have permission to access this resource\n",
+         "named as bzip2, but holds text (\"Forbidden: you do not have permi\xe2\x80\xa6\")"},
+        {"page.bz2", "<html><body>403 Forbidden</body></html>", "named as bzip2, but holds an HTML page"},
+        {"rib.XZ", readFile(dir + "/gz"), "named as xz, but holds gzip data"},
+        {"rib.zst", readFile(dir + "/bz2"), "named as zstd, but holds bzip2 data"},
+        {"rib.Gz", "", "empty, but named as a gzip dump"},
+        {"rib.bz2", std::string("\0\0\0\1\0\x0d\0\x02\0\0\0\0", 12), "named as bzip2, but holds an MRT dump, not compressed"},
+        {"e.mrt", "", "empty, but named as an MRT dump"},
+        {"rib.mrt.GZ", readFile(dir + "/gz"), nullptr},
+        {"routes.txt", rib, nullptr},
+        {"empty.txt", "", nullptr},
+    };
+    for (const auto &c : cases) {
+        const std::string file = dir + "/" + c.name, list = dir + "/list";
+        writeFile(file, c.content);
+        writeFile(list, file + '\0');
+        for (auto [bin, program] : {std::pair{ASPATHS_BIN, "aspaths"}, std::pair{ASDEGREE_BIN, "asdegree"}}) {
+            for (const std::string &how : {std::string("operand"), "--files0-from=" + list}) {
+                const RunResult r = runArgs(bin, {how == "operand" ? file : how});
+                const std::string row = std::string(c.name) + ", " + program + ", " + how;
+                if (c.message == nullptr) {
+                    EXPECT_EQ(r.status, 0) << row;
+                    EXPECT_EQ(r.err, "") << row;
+                    continue;
+                }
+                EXPECT_EQ(r.out, "") << row;
+                EXPECT_EQ(r.err, std::string(program) + ": " + file + ": " + c.message + "\n") << row;
+                EXPECT_EQ(r.status, 1) << row;
+            }
+        }
+    }
+    // Standard input is told by its content alone.
+    const RunResult in = runShell("printf '' | " ASDEGREE_BIN " -; echo $?");
+    EXPECT_EQ(in.out, "0\n");
+    runShell("rm -rf " + dir);
 }
 
 // One line of 200 MB without a newline, through each program.

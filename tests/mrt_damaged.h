@@ -92,6 +92,8 @@ inline std::vector<Case> cases()
         return record(tableDumpV2, subtype, b + entries);
     };
     const Bytes entry0 = ribEntry(0, attrs), entry1 = ribEntry(1, attrs);
+    // An entry whose last attribute is AS_PATH.
+    const Bytes pathLast = ribEntry(1, attribute(0x40, 1, Bytes(1, '\0')) + attribute(0x40, 2, segments(path({3356, 2}), 4)));
     Bytes cutPeers = peers;
     cutPeers.resize(cutPeers.size() - 3); // the second peer's AS cut
     Bytes v4Head33, v6Head129;
@@ -164,6 +166,8 @@ inline std::vector<Case> cases()
         // end at most; the entries after a damaged one still count.
         {"bytes after the last entry", peers, ribOf(ribHead, 1, entry0 + Bytes(2, '\0')), {}, "3356 2\n9 8\n"},
         {"fewer entries than the record holds", peers, ribOf(ribHead, 1, entry0 + entry1), {}, "3356 2\n9 8\n"},
+        {"an entry's attributes one byte past the record, inside its last AS_PATH", peers,
+         ribOf(ribHead, 2, entry0 + pathLast.substr(0, pathLast.size() - 1)), {}, "3356 2\n\n9 8\n"},
         {"an entry's attributes past the record", peers, ribOf(ribHead, 2, entry0 + entry1.substr(0, entry1.size() - 3)), {},
          "3356 2\n3356 2\n9 8\n"},
         {"AS_PATH past an entry's attributes", peers, ribOf(ribHead, 3, entry0 + ribEntry(1, asPathPast) + entry1), {},

@@ -126,6 +126,10 @@ TEST(Mrt, DamagedRecordsKeepTheRoutesBeforeTheDamage)
                              std::to_string(c.before.size()) + "\n")
             << c.name;
         EXPECT_EQ(r.status, 1) << c.name;
+        // Counting sessions finds the same damage.
+        const RunResult peers = runArgs(ASPATHS_BIN, {"--peers"}, c.before + c.record + c.after + damaged::trailer());
+        EXPECT_EQ(peers.err, r.err) << c.name << " (--peers)";
+        EXPECT_EQ(peers.status, 1) << c.name << " (--peers)";
     }
     // Many, counted.
     Bytes rib;
@@ -362,6 +366,84 @@ TEST(Mrt, CorruptCompressedData)
     }
     removeFile(file);
     removeFile(file + ".err");
+}
+
+} // namespace
+
+namespace {
+
+// The bits of S from bit AT on, N of them (at most 64), as a number.
+std::uint64_t bitsOf(const std::string &s, std::size_t at, unsigned n)
+{
+    std::uint64_t v = 0;
+    for (unsigned i = 0; i != n; ++i, ++at)
+        v = v << 1 | (static_cast<unsigned char>(s[at / 8]) >> (7 - at % 8) & 1);
+    return v;
+}
+
+// The bits of S in [FROM, TO), as characters '0' and '1'.
+std::string bitText(const std::string &s, std::size_t from, std::size_t to)
+{
+    std::string bits;
+    for (std::size_t i = from; i != to; ++i)
+        bits += char('0' + bitsOf(s, i, 1));
+    return bits;
+}
+
+// The bits BITS ('0' and '1') packed into bytes, the last padded with zeros.
+std::string packBits(const std::string &bits)
+{
+    std::string out((bits.size() + 7) / 8, '\0');
+    for (std::size_t i = 0; i != bits.size(); ++i)
+        if (bits[i] == '1')
+            out[i / 8] = char(out[i / 8] | 0x80 >> (i % 8));
+    return out;
+}
+
+// The bit offsets in the bzip2 stream S of every block magic, and of the
+// end magic, last.
+std::vector<std::size_t> bzip2Marks(const std::string &s)
+{
+    std::vector<std::size_t> marks;
+    for (std::size_t at = 32; at + 48 <= s.size() * 8; ++at) {
+        const std::uint64_t v = bitsOf(s, at, 48);
+        if (v == 0x314159265359ull || v == 0x177245385090ull)
+            marks.push_back(at);
+    }
+    return marks;
+}
+
+// The stream's CRC, after its end magic, covers every block: a bit of it
+// flipped, or a whole block cut out of two, is corrupt data, on one
+// thread and on every core, after the routes of the blocks before.
+TEST(Mrt, Bzip2StreamCRC)
+{
+    const std::string dump = tempPath("crc"), packed = dump + ".bz2";
+    ASSERT_EQ(runShell(GEN_ROUTES_BIN " --records 30000 --seed 3 --mrt > " + dump + " && bzip2 -9 -c " + dump + " > " +
+                       packed)
+                  .status,
+              0);
+    const std::string whole = readFile(packed), lines = runArgs(ASPATHS_BIN, {dump}).out;
+    const std::vector<std::size_t> marks = bzip2Marks(whole);
+    ASSERT_EQ(marks.size(), 3u) << "two blocks, then the end";
+    std::string flipped = whole;
+    const std::size_t crcBit = marks[2] + 48 + 5;
+    flipped[crcBit / 8] = char(flipped[crcBit / 8] ^ (0x80 >> crcBit % 8));
+    // The second block cut out: the header and the first block, then the
+    // end magic and the CRC as they were.
+    const std::string cut = packBits(bitText(whole, 0, marks[1]) + bitText(whole, marks[2], marks[2] + 80));
+    for (const auto &[name, stream] : {std::pair{"a bit of the CRC flipped", flipped}, {"a block cut out", cut}}) {
+        writeFile(packed, stream);
+        for (const char *threads : {"-j1", "-j2"}) {
+            const RunResult r = runArgs(ASPATHS_BIN, {threads, packed});
+            EXPECT_EQ(r.status, 1) << name << " " << threads;
+            EXPECT_EQ(r.err.rfind("aspaths: " + packed + ": corrupt bzip2 data at byte ", 0), 0u) << name << " " << threads << ": " << r.err;
+            EXPECT_FALSE(r.out.empty()) << name << " " << threads;
+            EXPECT_EQ(lines.compare(0, r.out.size(), r.out), 0) << name << " " << threads;
+        }
+    }
+    removeFile(dump);
+    removeFile(packed);
 }
 
 } // namespace

@@ -73,6 +73,15 @@ inline std::vector<Case> cases()
         {{"--peer-as=3356", "--peer-as=174"}, r2 + rib4},
         {{"--peer-as=174,3356"}, r2 + rib4},
         {{"--not-peer-as=3356,196615"}, "174 23456 1299\n"},
+        // Sessions by address: AS 196615 speaks from 192.0.2.1 and from
+        // 2001:db8::, AS 3356 from 192.0.2.1 too, AS 174 from 192.0.2.2.
+        {{"--peer-ip=192.0.2.2"}, "174 23456 1299\n"},
+        {{"--peer-ip=2001:0db8:0:0::0"}, rib6},
+        {{"--peer-ip=192.0.2.1"}, r1 + r1 + r1 + r2 + "3356 1299 2914 65001\n"},
+        {{"--peer-ip=192.0.2.1", "--peer-as=196615"}, r1 + r1 + r1},
+        {{"--peer-ip=192.0.2.2,2001:db8::"}, "174 23456 1299\n" + rib6},
+        {{"--not-peer-ip=192.0.2.1,2001:db8::"}, "174 23456 1299\n"},
+        {{"--peer-ip=192.0.2.3"}, ""},
         {{"--since=2000"}, r2 + rib4 + rib6},
         {{"--until=2000"}, r1 + r1 + r1}, // a record at the end of the window is left out
         {{"--since=1000", "--until=1001"}, r1 + r1 + r1},

@@ -112,6 +112,65 @@ TEST(Select, SanitizeLine)
     }
 }
 
+// A selection that leaves none of an input's routes says so, in both
+// programs, on a dump and on its text, with status 0.
+TEST(Select, NoneSelectedIsSaid)
+{
+    const std::string dump = tempPath("dump"), text = tempPath("text");
+    writeFile(dump, selection::dump());
+    writeFile(text, selection::text());
+    const std::vector<std::string> options[] = {{"-6", "--peer-as=174"}, {"--peer-as=99999"}, {"--since=2030-01-01"},
+                                                {"--peer-ip=10.9.9.9"}};
+    const char *shown[] = {"-6 --peer-as=174", "--peer-as=99999", "--since=2030-01-01", "--peer-ip=10.9.9.9"};
+    for (std::size_t i = 0; i != std::size(options); ++i)
+        for (const std::string &file : {dump, text})
+            for (auto [bin, name] : {std::pair{ASPATHS_BIN, "aspaths"}, std::pair{ASDEGREE_BIN, "asdegree"}}) {
+                std::vector<std::string> args = options[i];
+                args.push_back(file);
+                const RunResult r = runArgs(bin, args);
+                EXPECT_EQ(r.out, "") << shown[i] << " " << name;
+                EXPECT_EQ(r.err, std::string(name) + ": " + file + ": warning: none of 7 routes selected (" + shown[i] + ")\n")
+                    << name;
+                EXPECT_EQ(r.status, 0) << shown[i] << " " << name;
+            }
+    // Routes chosen, or none to choose from: nothing said.
+    EXPECT_EQ(runArgs(ASDEGREE_BIN, {"-6", dump}).err, "");
+    EXPECT_EQ(runArgs(ASPATHS_BIN, {"-6"}, "").err, "");
+}
+
+// The sessions of an input, worked out by hand from the sample: AS 3356's
+// update and its RIB entry come from one session, AS 196615's from two.
+TEST(Select, Peers)
+{
+    const std::string dump = tempPath("dump"), text = tempPath("text");
+    writeFile(dump, selection::dump());
+    writeFile(text, selection::text());
+    const std::string header = "# peer_as\tpeer_address\tipv4_routes\tipv6_routes\twithdrawals\n";
+    const struct {
+        std::vector<std::string> options;
+        std::string sessions;
+    } cases[] = {
+        {{}, header + "196615\t192.0.2.1\t2\t1\t0\n3356\t192.0.2.1\t2\t0\t1\n174\t192.0.2.2\t1\t0\t0\n"
+                     "196615\t2001:db8::\t0\t1\t0\n"},
+        {{"-4"}, header + "3356\t192.0.2.1\t2\t0\t1\n196615\t192.0.2.1\t2\t0\t0\n174\t192.0.2.2\t1\t0\t0\n"},
+        {{"--peer-as=196615"}, header + "196615\t192.0.2.1\t2\t1\t0\n196615\t2001:db8::\t0\t1\t0\n"},
+        {{"--since=2000"}, header + "3356\t192.0.2.1\t2\t0\t1\n174\t192.0.2.2\t1\t0\t0\n196615\t2001:db8::\t0\t1\t0\n"},
+        {{"--peer-ip=10.9.9.9"}, header},
+    };
+    for (const auto &c : cases)
+        for (const std::string &file : {dump, text}) {
+            std::vector<std::string> args = c.options;
+            args.insert(args.begin(), "--peers");
+            args.push_back(file);
+            const RunResult r = runArgs(ASPATHS_BIN, args);
+            EXPECT_EQ(r.out, c.sessions) << file << " " << (c.options.empty() ? "" : c.options[0]);
+            EXPECT_EQ(r.status, 0);
+        }
+    // Every input together, in one table.
+    EXPECT_EQ(runArgs(ASPATHS_BIN, {"--peers", "-6", dump, dump}).out,
+              header + "196615\t192.0.2.1\t0\t2\t0\n196615\t2001:db8::\t0\t2\t0\n");
+}
+
 // Each choice of options, on the dump and on its text: the same lines.
 TEST(Select, DumpAndTextAlike)
 {
@@ -128,7 +187,12 @@ TEST(Select, DumpAndTextAlike)
             const RunResult r = runArgs(ASPATHS_BIN, args);
             EXPECT_EQ(r.out, c.paths) << name << (file == dump ? "(dump)" : "(text)");
             EXPECT_EQ(r.status, 0) << name;
-            EXPECT_EQ(r.err, "") << name;
+            // A selection that leaves nothing says so, naming the options.
+            const std::string none = "aspaths: " + file + ": warning: none of ";
+            if (c.paths.empty())
+                EXPECT_EQ(r.err.substr(0, none.size()), none) << name;
+            else
+                EXPECT_EQ(r.err, "") << name;
         }
     }
     // Without options, text lines that are no routes still give a line each.
@@ -167,6 +231,11 @@ TEST(Select, UsageErrors)
          "aspaths: the time window is empty: --since 1 is not before --until 0 (Unix seconds)\n" + tryHelp, 2},
         {{"--sanitize=yes"}, "", "", "aspaths: option '--sanitize' doesn't allow an argument\n" + tryHelp, 2},
         {{"--peer-as"}, "", "", "aspaths: option '--peer-as' requires an argument\n" + tryHelp, 2},
+        {{"--peer-ip=192.0.2.1", "--not-peer-ip=2001:db8::1"}, "", "",
+         "aspaths: options '--peer-ip' and '--not-peer-ip' cannot be given together\n" + tryHelp, 2},
+        {{"--peer-ip=192.0.2"}, "", "", "aspaths: invalid list of peer addresses: '192.0.2'\n" + tryHelp, 2},
+        {{"--not-peer-ip=192.0.2.1,"}, "", "", "aspaths: invalid list of peer addresses: '192.0.2.1,'\n" + tryHelp, 2},
+        {{"--peer-ip=2001:db8::g"}, "", "", "aspaths: invalid list of peer addresses: '2001:db8::g'\n" + tryHelp, 2},
     };
     expectArguments(ASPATHS_BIN, cases, {});
 }

@@ -72,6 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         select.peers = {3356, 196615};
     if (size & 16)
         select.until = 1733900000;
+    if (size & 32) {
+        static const char text[] = "192.0.2.1";
+        PeerAddress a;
+        parseAddress(text, text + sizeof text - 1, a);
+        select.peerIPs = {a};
+        select.notPeerIPs = size & 64;
+    }
     for (std::size_t at = 0; size - at >= mrtHeader;) {
         const std::uint64_t length = std::uint64_t(data[at + 8]) << 24 | data[at + 9] << 16 |
                                      data[at + 10] << 8 | data[at + 11];
@@ -81,12 +88,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::uint8_t *record = static_cast<std::uint8_t *>(std::malloc(mrtHeader + length));
         std::memcpy(record, data + at, mrtHeader + length);
         const std::size_t before = out.used;
+        const std::uint64_t routesBefore = state.routes4 + state.routes6;
         const bool lines = recordPaths(state, select, record, mrtHeader + length, RouteOutput{&out});
         taken.clear();
         MRTState again = state;
         const bool paths = recordPaths(again, select, record, mrtHeader + length, RouteOutput{nullptr, takePath});
+        // The sessions of the record: as many routes as the lines, and the
+        // record judged the same.
+        Sessions sessions;
+        MRTState counted = state;
+        RouteOutput toSessions;
+        toSessions.sessions = &sessions;
+        const bool sessionsOk = recordPaths(counted, select, record, mrtHeader + length, toSessions);
         std::free(record);
-        if (lines != paths)
+        std::uint64_t sessionRoutes = 0;
+        for (const auto &session : sessions)
+            sessionRoutes += session.second.routes4 + session.second.routes6;
+        if (lines != paths || lines != sessionsOk || sessionRoutes != state.routes4 + state.routes6 - routesBefore)
             std::abort();
         if (out.used >= before)
             checkLines(out.buf.data() + before, out.buf.data() + out.used);
