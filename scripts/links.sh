@@ -12,7 +12,8 @@
 #     ranking, if the links of any dump are missing.
 #
 # Give --transit to both for transit degree; route selection options (-4,
-# --sanitize...) to the map; -n to the reduce alone.
+# --sanitize...) to the map, where the paths are whole; -n to the reduce
+# alone.
 set -euo pipefail
 [ $# -ge 3 ] || { echo "usage: links.sh map|reduce LIST LINKS [ASDEGREE_OPTION]..." >&2; exit 2; }
 step=$1 list=$2 links=$3
@@ -23,6 +24,8 @@ case "$step" in
     mapfile -d '' -t names < "$list"
     [ "$n" -ge 1 ] && [ "$n" -le "${#names[@]}" ] ||
       { echo "links.sh: task $n, but $list names ${#names[@]} dumps" >&2; exit 1; }
+    # A task that fails or is cancelled leaves no part behind either.
+    trap 'rm -f "$links/$n.links.part"' EXIT
     asdegree -j 1 --links "$@" "${names[n - 1]}" > "$links/$n.links.part"
     mv "$links/$n.links.part" "$links/$n.links"
     ;;

@@ -5,8 +5,9 @@
 # ranking must equal byte for byte the ranking of one asdegree over all
 # their path lines, for the ten best and for every AS, on a first and a
 # second run. One broken dump must fail the run with no ranking printed,
-# and the reduce line alone after it must fail too. Transit degree merges
-# the same way.
+# and the reduce line alone after it must fail too, and so must failed
+# downloads kept under dumps' names, leaving no .part behind, also for a
+# job that the halt kills mid-write. Transit degree merges the same way.
 # Usage: parallel_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 bin=$(cd "$1" && pwd)
@@ -53,3 +54,25 @@ if bash -c "$(tail -n 1 <<< "$block")" > failed 2> /dev/null; then
 fi
 [ ! -s failed ]
 echo "a broken dump fails the run, and the reduce alone after it"
+
+# Failed downloads under dumps' names fail the run, with no ranking.
+rm dumps/broken.gz
+fails_on_failed_downloads "$block"
+echo "failed downloads fail the run: $(head -n 1 failed.err)"
+
+# --halt now kills the jobs under way when one fails: a job killed while
+# it writes its links leaves no .part. Its dump and a failed download start
+# together (-j 2); the job of the dump is held before its rename.
+mkdir -p hold
+cat > hold/asdegree << HOLD
+#!/bin/sh
+"$bin/asdegree" "\$@" || exit
+case "\$*" in *held*) sleep 30 ;; esac
+HOLD
+chmod +x hold/asdegree
+rm -rf dumps && mkdir dumps
+"$bin/bench/gen_routes" --records 1000 --seed 3 --mrt > dumps/held.mrt
+start=$SECONDS
+PATH=$work/hold:$PATH fails_on_failed_downloads "$block"
+[ $((SECONDS - start)) -lt 25 ] || { echo "the held job was not stopped by the halt" >&2; exit 1; }
+echo "a job the halt kills mid-write leaves no .part"

@@ -41,3 +41,30 @@ fails_on_a_broken_dump() {
   fi
   [ ! -s failed ] || { echo "a ranking was printed for a failed run" >&2; return 1; }
 }
+
+# fails_on_failed_downloads BLOCK: adds to dumps/ two failed downloads kept
+# under dumps' names (a text page saved as a gzip'd RIB, and an empty
+# update file) and runs BLOCK, which must fail, print no ranking and leave
+# no .part file in links/; its messages are left in failed.err (a
+# cluster's tasks write theirs to slurm-*.out, which are read too). Removes
+# the two after.
+fails_on_failed_downloads() {
+  printf 'AccessDenied: Access Denied\nRequestId: 4442587FB7D0A2F9\n' > dumps/bview.20020723.0000.gz
+  : > dumps/updates.20210101.0500.gz
+  local status=0
+  bash -c "$1" > failed 2> failed.err || status=$?
+  rm -f dumps/bview.20020723.0000.gz dumps/updates.20210101.0500.gz
+  [ "$status" != 0 ] || { echo "failed downloads went unnoticed" >&2; return 1; }
+  [ ! -s failed ] || { echo "a ranking was printed for a run with failed downloads" >&2; return 1; }
+  grep -Eqs 'bview.20020723.0000.gz: named as gzip, but holds text \("AccessDenied|updates.20210101.0500.gz: empty, but named as a gzip dump' \
+    failed.err slurm-*.out ||
+    { echo "no message names a failed download:" >&2; cat failed.err >&2; return 1; }
+  no_parts
+}
+
+# no_parts: fails if a .part file is left under links/.
+no_parts() {
+  local parts
+  parts=$(find links -name '*.part' 2> /dev/null)
+  [ -z "$parts" ] || { echo "part files left behind: $parts" >&2; return 1; }
+}

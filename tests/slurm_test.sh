@@ -118,3 +118,9 @@ scontrol -o show job | grep "JobState=FAILED" | grep -q "ArrayTaskId=" ||
   { echo "no task of the array failed" >&2; exit 1; }
 grep -l "broken.gz: gzip data cut short" slurm-*.out > /dev/null
 echo "a broken dump fails its task; the reduce never runs; the wait says: $(cat failed.err)"
+
+# Failed downloads kept under dumps' names: the same, and no part left.
+rm -f dumps/broken.gz ranking.txt slurm-*.out
+fails_on_failed_downloads "timeout 300 bash -c $(printf '%q' "$block")"
+[ ! -e ranking.txt ] || { echo "the reduce ran after failed downloads" >&2; exit 1; }
+echo "failed downloads fail their tasks; the reduce never runs"

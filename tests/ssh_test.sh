@@ -97,3 +97,10 @@ grep -q "broken.gz: gzip data cut short" failed.err
 after=$(find "$remote" -mindepth 1 -maxdepth 1 -not -name sshlogin 2> /dev/null | sort)
 [ "$before" = "$after" ] || { echo "left on the hosts by the failed run: $(comm -13 <(echo "$before") <(echo "$after"))" >&2; exit 1; }
 echo "a broken dump fails the run, with no ranking, and leaves nothing on the hosts"
+
+# Failed downloads kept under dumps' names fail it too, and leave nothing.
+rm dumps/broken.gz
+fails_on_failed_downloads "$block"
+after=$(find "$remote" -mindepth 1 -maxdepth 1 -not -name sshlogin 2> /dev/null | sort)
+[ "$before" = "$after" ] || { echo "left on the hosts by the failed downloads: $(comm -13 <(echo "$before") <(echo "$after"))" >&2; exit 1; }
+echo "failed downloads fail the run, with no ranking, and leave nothing on the hosts"
