@@ -244,7 +244,8 @@ bool readRecords(Input &in, const Settings &settings, Progress &progress)
 {
     const bool selecting = selects(settings.select);
     std::vector<std::int64_t> path;
-    std::uint64_t lines = 0, others = 0, routes = 0, unselected = 0;
+    // Routes are the lines that are neither of the others.
+    std::uint64_t lines = 0, others = 0, unselected = 0;
     startTable(settings.threads > 1);
     const bool ok = forEachLine(
         in,
@@ -263,17 +264,17 @@ bool readRecords(Input &in, const Settings &settings, Progress &progress)
                 ++others;
                 return;
             }
-            ++routes;
             std::size_t n = path.size();
             if (settings.select.sanitize)
                 n = sanitizedLength(path.data(), n);
             takePath(path.data(), n);
         },
-        [&] { progressUpdate(progress, routes); });
+        [&] { progressUpdate(progress, lines - others - unselected); });
     endTable();
     progressEnd(progress);
     if (!ok)
         inputFailure(in);
+    const std::uint64_t routes = lines - others - unselected;
     warnIfNoneSelected(in.name, settings.select, routes, routes + unselected);
     if (settings.stats)
         std::fprintf(stderr, "%s: %s: text: %llu lines, %llu routes ranked, %llu not route records, %llu not selected\n",
