@@ -5,6 +5,7 @@
 #include <cctype>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -24,6 +25,9 @@
 #include "options.h"
 #include "platform.h"
 #include "progress.h"
+#include "names.h"
+#include "report.h"
+#include "worker.h"
 #include "ranker.h"
 
 const char *programName = "asdegree";
@@ -54,6 +58,15 @@ const char usageText[] =
     "                 links of many inputs reports what it would over them all;\n"
     "                 with --transit, \"B A B\" for every transit neighbour B of\n"
     "                 A, which asdegree --transit merges the same way\n"
+    "      --format=FORM  text (\"ASN: degree\", the default), csv (a header, then\n"
+    "                 rank,asn,degree) or json (an array of objects of those keys);\n"
+    "                 transit_degree for degree with --transit\n"
+    "      --names=FILE  add each AS's name and country: FILE is CAIDA's\n"
+    "                 AS-to-organization file (as-org2info.txt, compressed or\n"
+    "                 not), or lines of an ASN and a name; in text, after the\n"
+    "                 degree; in csv and json, the columns name and country\n"
+    "      --each-family  the IPv4 and the IPv6 ranking from one read, each on\n"
+    "                 its own (a family column first, or under # IPv4, # IPv6)\n"
     "      --files0-from=F  read the FILEs named in F, each ended by a NUL byte\n"
     "                 (find -print0); F - is standard input\n"
     "  -4, -6, --peer-as=ASN[,ASN]..., --not-peer-as=ASN[,ASN]...,\n"
@@ -92,6 +105,7 @@ struct Settings {
                           // or decodes dumps on that many
     bool stats = false;    // a line on standard error for each input
     bool progress = false; // a progress line on the terminal
+    bool eachFamily = false; // IPv4 routes to the table, IPv6 ones apart
 };
 
 // What has been said once for the whole run.
@@ -105,6 +119,22 @@ void (*recordTaken)(const std::int64_t *asns, std::size_t n) = recordPath;
 // Where the paths of routes go: to recordTaken, or, while the table has a
 // thread of its own, to it.
 void (*takePath)(const std::int64_t *asns, std::size_t n) = recordPath;
+
+// With --each-family, the links of IPv6 routes, kept apart from the table
+// (which has those of IPv4 routes) until the IPv4 ranking is written; and
+// whether they are transit links.
+LinkSet ipv6Links;
+bool transitLinks = false;
+
+// Where the paths of routes go with --each-family: IPv4 ones as every path
+// goes, IPv6 ones to ipv6Links.
+void takeFamilyPath(const std::int64_t *asns, std::size_t n, bool ipv4, bool ipv6)
+{
+    if (ipv4)
+        takePath(asns, n);
+    if (ipv6)
+        noteLinks(ipv6Links, asns, n, transitLinks);
+}
 
 // The table's own thread, while routes are read with threads to spare:
 // the paths decoded go to it in batches, each path its length and then its
@@ -219,12 +249,14 @@ bool readDump(Input &in, const Settings &settings, Progress &progress)
     // With threads, the records of a dump read as it is are decoded on
     // every one, in no set order. Decompressing takes a core of its own,
     // and more threads would only slow it down: the table gets the other.
-    const unsigned workers = in.decoders.empty() ? settings.threads : 1;
+    const unsigned workers = in.decoders.empty() && !settings.eachFamily ? settings.threads : 1;
     RouteOutput out{nullptr, takePath, nullptr};
     if (workers > 1)
         out = RouteOutput{nullptr, settings.transit ? noteTransitPath : notePath, passOnLinks};
     else
         startTable(settings.threads > 1);
+    if (settings.eachFamily)
+        out.takeFamilyPath = takeFamilyPath;
     const bool ok = readMRT(in, state, settings.select, out, &progress, workers);
     endTable();
     progressEnd(progress);
@@ -242,7 +274,7 @@ bool readDump(Input &in, const Settings &settings, Progress &progress)
 // without six "|" is no route, and gives nothing.
 bool readRecords(Input &in, const Settings &settings, Progress &progress)
 {
-    const bool selecting = selects(settings.select);
+    const bool selecting = selects(settings.select) || settings.eachFamily;
     std::vector<std::int64_t> path;
     // Routes are the lines that are neither of the others.
     std::uint64_t lines = 0, others = 0, unselected = 0;
@@ -267,7 +299,10 @@ bool readRecords(Input &in, const Settings &settings, Progress &progress)
             std::size_t n = path.size();
             if (settings.select.sanitize)
                 n = sanitizedLength(path.data(), n);
-            takePath(path.data(), n);
+            if (settings.eachFamily)
+                takeFamilyPath(path.data(), n, !ipv6, ipv6);
+            else
+                takePath(path.data(), n);
         },
         [&] { progressUpdate(progress, lines - others - unselected); });
     endTable();
@@ -401,7 +436,7 @@ bool readOperand(const std::string &name, const Settings &settings, KeptLine &la
         ok = false;
     } else if (holdsRouteRecord(ahead)) {
         ok = readRecords(in, settings, progress);
-    } else if (selects(settings.select)) {
+    } else if (selects(settings.select) || settings.eachFamily) {
         in.error = "AS path lines: choosing routes by family, peer or time needs routes (an MRT dump or "
                    "text route records)";
         inputFailure(in);
@@ -427,6 +462,9 @@ int run(int argc, char **argv)
         {"transit", no_argument, nullptr, optionTransit},
         {"stats", no_argument, nullptr, optionStats},
         {"quiet", no_argument, nullptr, 'q'},
+        {"format", required_argument, nullptr, optionFormat},
+        {"names", required_argument, nullptr, optionNames},
+        {"each-family", no_argument, nullptr, optionEachFamily},
         {"help", no_argument, nullptr, optionHelp},
         {"version", no_argument, nullptr, optionVersion},
     };
@@ -435,7 +473,9 @@ int run(int argc, char **argv)
     longOptions.push_back({nullptr, 0, nullptr, 0});
     Settings settings;
     std::size_t top = reportSize;
-    bool links = false, topGiven = false, quiet = false;
+    bool links = false, topGiven = false, quiet = false, formatGiven = false;
+    ReportStyle style;
+    const char *namesFile = nullptr;
     InputOptions input;
     opterr = 0;
     for (int c; (c = getopt_long(argc, argv, ":n:46qj:", longOptions.data(), nullptr)) != -1;) {
@@ -458,6 +498,17 @@ int run(int argc, char **argv)
         case 'q':
             quiet = true;
             break;
+        case optionFormat:
+            if (!parseFormat(optarg, style.format))
+                usageError(std::string("invalid format: '") + optarg + "' (text, csv or json)");
+            formatGiven = style.format != Format::Text;
+            break;
+        case optionNames:
+            namesFile = optarg;
+            break;
+        case optionEachFamily:
+            settings.eachFamily = true;
+            break;
         case optionHelp:
             printAndExit(usageText);
         case optionVersion:
@@ -474,6 +525,23 @@ int run(int argc, char **argv)
         takePath = recordTaken = recordTransitPath;
     if (links && topGiven)
         usageError("options '--links' and '-n' cannot be given together: --links writes every link");
+    if (links && formatGiven)
+        usageError("options '--links' and '--format' cannot be given together: links are path lines, to merge");
+    if (links && namesFile != nullptr)
+        usageError("options '--links' and '--names' cannot be given together: links are path lines, to merge");
+    if (settings.eachFamily && (links || !settings.select.ipv4 || !settings.select.ipv6))
+        usageError(std::string("options '--each-family' and '") + (links ? "--links" : settings.select.ipv4 ? "-4" : "-6") +
+                   "' cannot be given together: --each-family ranks both families");
+    transitLinks = transit;
+    // The names are read beside the routes, on a thread to spare.
+    Names names;
+    std::string namesError;
+    std::unique_ptr<Worker> namesReader;
+    if (namesFile != nullptr)
+        namesReader = std::make_unique<Worker>([&] {
+            if (!readNames(namesFile, names, namesError))
+                names.clear();
+        });
     adviseHugePages();
     asindex.reserve(1 << 17); // a full table holds some 80,000 ASes
     KeptLine last;
@@ -481,13 +549,34 @@ int run(int argc, char **argv)
     for (const std::string &name : operandsOf(argc, argv, input.files0))
         if (!readOperand(name, settings, last, said))
             return 1; // a ranking that misses an input is wrong: none
+    if (namesReader != nullptr) {
+        namesReader->join();
+        if (!namesError.empty()) {
+            std::fprintf(stderr, "%s: %s\n", programName, namesError.c_str());
+            return 1; // a wrong join is worse than none
+        }
+        style.names = &names;
+    }
     compactAll();
-    std::string out;
-    if (links)
+    if (links) {
+        std::string out;
         transit ? appendTransitLinks(out) : appendLinks(out);
-    else
-        appendReport(out, top);
-    writeOut(out.data(), out.size());
+        writeOut(out.data(), out.size());
+    } else {
+        Report report;
+        report.style = style;
+        report.style.transit = transit;
+        report.style.families = settings.eachFamily;
+        beginReport(report);
+        appendRanking(report, top, settings.eachFamily ? 4 : 0);
+        if (settings.eachFamily) {
+            clearTable();
+            recordLinks(ipv6Links, transit);
+            compactAll();
+            appendRanking(report, top, 6);
+        }
+        endReport(report);
+    }
     // The table dies with the process: freeing its lists one by one would
     // only cost time (seconds, for millions of ASes).
     std::_Exit(0);

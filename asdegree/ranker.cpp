@@ -196,16 +196,22 @@ std::vector<std::size_t> slotsByASN()
 
 } // namespace
 
-void appendReport(std::string &out, std::size_t top)
+std::vector<std::size_t> rankedSlots(std::size_t top)
 {
     // The order is total, since each ASN has one entry: the best TOP by a
     // partial sort are the report, in O(n log TOP) even for every AS.
     const std::size_t k = top == 0 ? asv.size() : std::min(asv.size(), top);
     std::vector<std::size_t> slots = allSlots();
     std::partial_sort(slots.begin(), slots.begin() + k, slots.end(), ranksBefore);
+    slots.resize(k);
+    return slots;
+}
+
+void appendReport(std::string &out, std::size_t top)
+{
     char line[48];
-    for (std::size_t n = 0; n != k; ++n) {
-        const Entry &e = asv[slots[n]];
+    for (const std::size_t slot : rankedSlots(top)) {
+        const Entry &e = asv[slot];
         char *p = writeASN(line, e.first);
         *p++ = ':';
         *p++ = ' ';
@@ -426,4 +432,31 @@ std::uint64_t countLinks(bool transit)
     }
     // Each link stands in the lists of both its ASes, a loop in one.
     return transit ? ends : (ends + loops) / 2;
+}
+
+void noteLinks(LinkSet &set, const std::int64_t *asns, std::size_t n, bool transit)
+{
+    auto key = [](std::int64_t a, std::int64_t b) {
+        return std::uint64_t(static_cast<std::uint32_t>(a)) << 32 | static_cast<std::uint32_t>(b);
+    };
+    if (!transit) {
+        for (std::size_t i = 1; i < n; ++i)
+            set.keys.insert(linkKey(static_cast<ASN>(asns[i - 1]), static_cast<ASN>(asns[i])));
+        return;
+    }
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        set.keys.insert(key(asns[i], asns[i - 1]));
+        set.keys.insert(key(asns[i], asns[i + 1]));
+    }
+}
+
+void recordLinks(const LinkSet &set, bool transit)
+{
+    for (const std::uint64_t k : set.keys) {
+        const ASN a = static_cast<ASN>(static_cast<std::uint32_t>(k >> 32)), b = static_cast<ASN>(static_cast<std::uint32_t>(k));
+        if (transit)
+            insertNeighbor(a, b);
+        else
+            recordLink(a, b);
+    }
 }

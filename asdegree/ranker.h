@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 // The most lines the report holds unless asked for another number.
@@ -29,6 +30,11 @@ struct KeptLine {
 // LAST was recorded whole, needs no pair of that tail but its first, so its
 // reading stops there. LAST is then set to this line.
 void readPathLine(const char *begin, const char *end, KeptLine &last);
+
+// The slots of the TOP entries of highest degree in the compacted table
+// (all of them if TOP is 0, or if the table holds fewer), best first, ties
+// to the smaller ASN.
+std::vector<std::size_t> rankedSlots(std::size_t top);
 
 // Appends to OUT one line "ASN: degree" for each of the TOP entries of
 // highest degree in the compacted table (all of them if TOP is 0, or if the
@@ -77,6 +83,21 @@ void readTransitLine(const char *begin, const char *end);
 // every AS A of the compacted table, sorted by A and then B: lines that
 // give the same table when read again, so that transit reports merge.
 void appendTransitLinks(std::string &out);
+
+// Links kept apart from the table, to be ranked after it: for the second
+// address family of one read. Each link once (its two ASNs in either
+// order), or for transit, each AS and its transit neighbour in that order.
+struct LinkSet {
+    std::unordered_set<std::uint64_t> keys;
+};
+
+// Adds the links of the path ASNS[0..N) to SET: its pairs of neighbours,
+// or with TRANSIT each AS that stands between two with both of them, as
+// recordPath and recordTransitPath record them.
+void noteLinks(LinkSet &set, const std::int64_t *asns, std::size_t n, bool transit);
+
+// Records the links of SET in the table, as they were noted.
+void recordLinks(const LinkSet &set, bool transit);
 
 // Compacts every list and returns how many distinct links the table holds
 // (with TRANSIT, how many transit neighbours, all ASes together).

@@ -367,7 +367,7 @@ std::vector<std::int64_t> &nextPathBuffer()
 }
 
 template <unsigned width>
-void takePath(Record &r, const Attributes &a)
+void takePath(Record &r, const Attributes &a, bool ipv4, bool ipv6)
 {
     std::vector<std::int64_t> &path = nextPathBuffer();
     path.clear();
@@ -377,7 +377,10 @@ void takePath(Record &r, const Attributes &a)
     std::size_t n = path.size();
     if (r.select.sanitize)
         n = sanitizedLength(path.data(), n);
-    r.to.takePath(path.data(), n);
+    if (r.to.takeFamilyPath != nullptr)
+        r.to.takeFamilyPath(path.data(), n, ipv4, ipv6);
+    else
+        r.to.takePath(path.data(), n);
 }
 
 // Counts IPV4 and IPV6 routes with attributes A, ASNs WIDTH bytes wide, for
@@ -421,7 +424,7 @@ void takePath(Record &r, const Attributes &a)
     if (__builtin_expect(r.to.sessions != nullptr, 0))
         return countSession(r, a, width, ipv4, ipv6);
     if (r.to.lines == nullptr)
-        return width == 4 ? takePath<4>(r, a) : takePath<2>(r, a);
+        return width == 4 ? takePath<4>(r, a, ipv4 != 0, ipv6 != 0) : takePath<2>(r, a, ipv4 != 0, ipv6 != 0);
     PathOutput &out = *r.to.lines;
     char *begin = roomFor(out, lineRoom(a));
     // One writer for each case, so that each is compiled for its own.

@@ -58,11 +58,15 @@ struct MRTState {
 // records it has decoded.
 // If SESSIONS is not null, the routes and withdrawals selected are counted
 // there, by session, and go nowhere else.
+// If TAKE_FAMILY_PATH is not null, it is called in place of TAKE_PATH, and
+// told whether the routes that share the path go to IPv4 prefixes, to IPv6
+// ones, or to both.
 struct RouteOutput {
     PathOutput *lines = nullptr;
     void (*takePath)(const std::int64_t *asns, std::size_t n) = nullptr;
     void (*batchDone)() = nullptr;
     Sessions *sessions = nullptr;
+    void (*takeFamilyPath)(const std::int64_t *asns, std::size_t n, bool ipv4, bool ipv6) = nullptr;
 };
 
 // The header of an MRT record is this long; its body length follows at 8.

@@ -41,6 +41,9 @@ enum LongOnly {
     optionPeerIP,
     optionNotPeerIP,
     optionPeers,
+    optionFormat,
+    optionNames,
+    optionEachFamily,
 };
 
 // Writes TEXT to standard output and ends the program with status 0.

@@ -35,6 +35,7 @@ test=(
   "bgpdump bgpdump - -"
   "parallel parallel parallel parallel"
   "gnuplot-nox gnuplot gnuplot gnuplot"
+  "python3-pandas python3-pandas py3-pandas -"
   "dpkg-dev dpkg dpkg dpkg"
   "groff-base groff groff groff"
   "iproute2 iproute iproute2 -"

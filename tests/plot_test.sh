@@ -20,4 +20,13 @@ for png in "$work/ccdf.png" "$work/piped.png"; do
   [ "$size" -gt 5000 ] || { echo "the PNG is only $size bytes: $png" >&2; exit 1; }
 done
 cmp "$work/ccdf.png" "$work/piped.png"
+# The same picture from the CSV form, and from one family of both.
+"$bin/asdegree" -n 0 --format=csv "$src/samples/routes.txt" > "$work/degrees.csv"
+gnuplot -e "in='$work/degrees.csv'; out='$work/csv.png'" "$src/plot/degree-ccdf.gp"
+cmp "$work/ccdf.png" "$work/csv.png"
+"$bin/asdegree" -n 0 --each-family --format=csv "$src/samples/routes.txt" > "$work/both.csv"
+"$bin/asdegree" -n 0 -4 "$src/samples/routes.txt" > "$work/ipv4.txt"
+gnuplot -e "in='$work/both.csv'; family=4; out='$work/family.png'" "$src/plot/degree-ccdf.gp"
+gnuplot -e "in='$work/ipv4.txt'; out='$work/ipv4.png'" "$src/plot/degree-ccdf.gp"
+cmp "$work/family.png" "$work/ipv4.png"
 echo "a $size-byte PNG of $(wc -l < "$work/degrees.txt") ASes, from a file and from a pipe"

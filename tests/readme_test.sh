@@ -58,3 +58,52 @@ for i in "${!lines[@]}"; do
   echo "ran: ${lines[$i]}"
 done
 echo "the topology recipe runs as printed"
+
+# A table for a paper: the bundled sample in place of the RIB, and a names
+# file in CAIDA's form (real organizations of the sample's ASes; AS 6762's
+# entry names none, so its own name stands).
+bzip2 -c "$src/samples/routes.txt" > rib.20261201.0000.bz2
+cat > as-org2info.txt << 'NAMES'
+# format:aut|changed|aut_name|org_id|opaque_id|source
+3356|20240101|LEVEL3|LPL-141-ARIN|x|ARIN
+6939|20240101|HURRICANE|HURC-ARIN|x|ARIN
+174|20240101|COGENT-174|COGC-ARIN|x|ARIN
+1299|20240101|TWELVE99|ORG-TCS1-RIPE|x|RIPE
+2914|20240101|NTT-DATA-2914|NTTAM-1-ARIN|x|ARIN
+3257|20240101|GTT-BACKBONE|GC-294-ARIN|x|ARIN
+6762|20240101|SEABONE-NET||x|RIPE
+# format:org_id|changed|org_name|country|source
+LPL-141-ARIN|20240101|Level 3 Parent, LLC|US|ARIN
+HURC-ARIN|20240101|Hurricane Electric LLC|US|ARIN
+COGC-ARIN|20240101|Cogent Communications|US|ARIN
+ORG-TCS1-RIPE|20240101|Arelion Sweden AB|SE|RIPE
+NTTAM-1-ARIN|20240101|NTT America, Inc.|US|ARIN
+GC-294-ARIN|20240101|GTT Communications Inc.|US|ARIN
+NAMES
+gzip -f as-org2info.txt
+mapfile -t lines < <(recipe paper)
+[ "${#lines[@]}" = 2 ] || { echo "the paper recipe shows ${#lines[@]} lines, not 2" >&2; exit 1; }
+bash -o pipefail -c "${lines[0]}"
+echo "ran: ${lines[0]}"
+shown=$(output paper)
+[ -n "$shown" ] || { echo "no output shown for the paper recipe" >&2; exit 1; }
+[ "$(tr -d '\r' < ranking.csv | head -n "$(wc -l <<< "$shown")")" = "$shown" ] ||
+  { echo "ranking.csv begins otherwise than the README shows:" >&2; head ranking.csv >&2; exit 1; }
+# The pandas line, with a Python that has pandas (Debian's python3-pandas).
+python=
+for p in python3 /usr/bin/python3; do
+  if "$p" -c 'import pandas' 2> /dev/null; then python=$(command -v "$p"); break; fi
+done
+if [ -n "$python" ]; then
+  mkdir -p py && ln -sf "$python" py/python3
+  out=$(PATH=$PWD/py:$PATH bash -o pipefail -c "${lines[1]}")
+  grep -q "Level 3 Parent, LLC" <<< "$out" && [ "$(wc -l <<< "$out")" = 6 ] ||
+    { printf 'the pandas line gave:\n%s\n' "$out" >&2; exit 1; }
+  echo "ran: ${lines[1]}"
+elif [ "${CI:-}" = true ]; then
+  echo "no Python with pandas (Debian python3-pandas) under CI" >&2
+  exit 1
+else
+  echo "untested here, pandas missing (Debian python3-pandas): ${lines[1]}"
+fi
+echo "the paper recipe runs as printed"

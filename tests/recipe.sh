@@ -68,3 +68,12 @@ no_parts() {
   parts=$(find links -name '*.part' 2> /dev/null)
   [ -z "$parts" ] || { echo "part files left behind: $parts" >&2; return 1; }
 }
+
+# output NAME: the code block that follows <!-- output: NAME --> in the
+# README: what a recipe is shown to write.
+output() {
+  awk -v marker="<!-- output: $1 -->" '
+    $0 == marker {found = 1; next}
+    found && /^```/ {if (inside) exit; inside = 1; next}
+    inside' "$src/README.md"
+}

@@ -1,0 +1,166 @@
+#include "names.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "input.h"
+#include "io.h"
+
+namespace {
+
+// The fields of LINE between "|" separators.
+std::vector<std::string_view> fieldsOf(std::string_view line)
+{
+    std::vector<std::string_view> fields;
+    for (std::size_t at = 0;;) {
+        const std::size_t bar = line.find('|', at);
+        fields.push_back(line.substr(at, bar == std::string_view::npos ? std::string_view::npos : bar - at));
+        if (bar == std::string_view::npos)
+            return fields;
+        at = bar + 1;
+    }
+}
+
+// TEXT as an AS number, 0 to 4294967295; false if it is not one.
+bool asNumber(std::string_view text, std::int64_t &as)
+{
+    if (text.empty() || text.size() > 10)
+        return false;
+    as = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        as = as * 10 + (c - '0');
+    }
+    return as <= 4294967295;
+}
+
+// Where the fields of a section of the CAIDA file stand, by their names.
+struct Section {
+    enum Kind { None, Organizations, ASes } kind = None;
+    std::size_t fields = 0;
+    int id = -1, name = -1, country = -1, as = -1; // -1: not in this section
+};
+
+// The section that the "# format:" line's field list FORMAT opens; Kind
+// None if it names neither kind.
+Section sectionOf(std::string_view format)
+{
+    Section s;
+    const std::vector<std::string_view> names = fieldsOf(format);
+    s.fields = names.size();
+    for (std::size_t i = 0; i != names.size(); ++i) {
+        const std::string_view n = names[i];
+        const int at = static_cast<int>(i);
+        if (n == "aut")
+            s.as = at;
+        else if (n == "org_id")
+            s.id = at;
+        else if (n == "org_name" || n == "aut_name" || n == "name")
+            s.name = at;
+        else if (n == "country")
+            s.country = at;
+    }
+    if (s.as >= 0 && s.name >= 0)
+        s.kind = Section::ASes;
+    else if (s.as < 0 && s.id >= 0 && s.name >= 0)
+        s.kind = Section::Organizations;
+    return s;
+}
+
+struct Organization {
+    std::string name, country;
+};
+
+struct AS {
+    std::string name, org;
+};
+
+} // namespace
+
+bool readNames(const std::string &file, Names &names, std::string &error)
+{
+    Input in;
+    if (!openInput(in, file, false)) {
+        error = file + ": " + in.error;
+        closeInput(in);
+        return false;
+    }
+    std::unordered_map<std::string, Organization> orgs;
+    std::unordered_map<std::int64_t, AS> ases;
+    Section section;
+    std::uint64_t number = 0;
+    bool caida = false;
+    const bool ok = forEachLine(
+        in,
+        [&](const char *begin, const char *end) {
+            ++number;
+            if (!error.empty())
+                return;
+            std::string_view line(begin, std::size_t(end - begin));
+            if (!line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
+            const std::string where = file + ":" + std::to_string(number) + ": ";
+            if (line.empty())
+                return;
+            if (line[0] == '#') {
+                constexpr std::string_view format = "# format:";
+                if (line.substr(0, format.size()) != format)
+                    return; // a comment
+                section = sectionOf(line.substr(format.size()));
+                caida = true;
+                if (section.kind == Section::None)
+                    error = where + "a format of neither organizations (org_id, org_name) nor ASes (aut, aut_name)";
+                return;
+            }
+            if (caida) {
+                const std::vector<std::string_view> f = fieldsOf(line);
+                if (f.size() != section.fields) {
+                    error = where + std::to_string(f.size()) + " fields where the format names " +
+                            std::to_string(section.fields);
+                    return;
+                }
+                if (section.kind == Section::Organizations) {
+                    Organization &o = orgs[std::string(f[section.id])];
+                    o.name = f[section.name];
+                    if (section.country >= 0)
+                        o.country = f[section.country];
+                    return;
+                }
+                std::int64_t as;
+                if (!asNumber(f[section.as], as)) {
+                    error = where + "not an AS number: '" + std::string(f[section.as]) + "'";
+                    return;
+                }
+                AS &a = ases[as];
+                a.name = f[section.name];
+                if (section.id >= 0)
+                    a.org = f[section.id];
+                return;
+            }
+            // ASN, white space, and the name: the rest of the line.
+            const std::size_t blank = line.find_first_of(" \t");
+            std::int64_t as;
+            const std::size_t name = blank == std::string_view::npos ? blank : line.find_first_not_of(" \t", blank);
+            if (name == std::string_view::npos || !asNumber(line.substr(0, blank), as)) {
+                error = where + "neither a line of CAIDA's AS-to-organization file nor 'ASN name'";
+                return;
+            }
+            names[as].name = line.substr(name);
+        },
+        [] {});
+    if (!ok)
+        error = file + ": " + in.error;
+    closeInput(in);
+    if (!error.empty())
+        return false;
+    for (auto &[as, a] : ases) {
+        ASName &n = names[as];
+        const auto org = orgs.find(a.org);
+        n.name = org != orgs.end() && !org->second.name.empty() ? org->second.name : a.name;
+        if (org != orgs.end())
+            n.country = org->second.country;
+    }
+    return true;
+}
