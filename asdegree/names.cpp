@@ -2,22 +2,28 @@
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "input.h"
 #include "io.h"
 
 namespace {
 
-// The fields of LINE between "|" separators.
-std::vector<std::string_view> fieldsOf(std::string_view line)
+// The most fields a line is split into; a line with more has too many for
+// any format.
+constexpr std::size_t maxFields = 16;
+
+// The fields of LINE between "|" separators, into FIELDS; how many there
+// are (maxFields + 1 if more).
+std::size_t fieldsOf(std::string_view line, std::string_view (&fields)[maxFields])
 {
-    std::vector<std::string_view> fields;
+    std::size_t n = 0;
     for (std::size_t at = 0;;) {
         const std::size_t bar = line.find('|', at);
-        fields.push_back(line.substr(at, bar == std::string_view::npos ? std::string_view::npos : bar - at));
+        if (n == maxFields)
+            return maxFields + 1;
+        fields[n++] = line.substr(at, bar == std::string_view::npos ? std::string_view::npos : bar - at);
         if (bar == std::string_view::npos)
-            return fields;
+            return n;
         at = bar + 1;
     }
 }
@@ -48,9 +54,9 @@ struct Section {
 Section sectionOf(std::string_view format)
 {
     Section s;
-    const std::vector<std::string_view> names = fieldsOf(format);
-    s.fields = names.size();
-    for (std::size_t i = 0; i != names.size(); ++i) {
+    std::string_view names[maxFields];
+    s.fields = fieldsOf(format, names);
+    for (std::size_t i = 0; i != s.fields && i != maxFields; ++i) {
         const std::string_view n = names[i];
         const int at = static_cast<int>(i);
         if (n == "aut")
@@ -62,6 +68,8 @@ Section sectionOf(std::string_view format)
         else if (n == "country")
             s.country = at;
     }
+    if (s.fields > maxFields)
+        return s;
     if (s.as >= 0 && s.name >= 0)
         s.kind = Section::ASes;
     else if (s.as < 0 && s.id >= 0 && s.name >= 0)
@@ -87,8 +95,9 @@ bool readNames(const std::string &file, Names &names, std::string &error)
         closeInput(in);
         return false;
     }
-    std::unordered_map<std::string, Organization> orgs;
-    std::unordered_map<std::int64_t, AS> ases;
+    // A file of today holds some 120,000 ASes and 100,000 organizations.
+    std::unordered_map<std::string, Organization> orgs(1 << 17);
+    std::unordered_map<std::int64_t, AS> ases(1 << 17);
     Section section;
     std::uint64_t number = 0;
     bool caida = false;
@@ -101,7 +110,8 @@ bool readNames(const std::string &file, Names &names, std::string &error)
             std::string_view line(begin, std::size_t(end - begin));
             if (!line.empty() && line.back() == '\r')
                 line.remove_suffix(1);
-            const std::string where = file + ":" + std::to_string(number) + ": ";
+            // Where the line stands, for a message.
+            auto where = [&] { return file + ":" + std::to_string(number) + ": "; };
             if (line.empty())
                 return;
             if (line[0] == '#') {
@@ -111,14 +121,15 @@ bool readNames(const std::string &file, Names &names, std::string &error)
                 section = sectionOf(line.substr(format.size()));
                 caida = true;
                 if (section.kind == Section::None)
-                    error = where + "a format of neither organizations (org_id, org_name) nor ASes (aut, aut_name)";
+                    error = where() + "a format of neither organizations (org_id, org_name) nor ASes (aut, aut_name)";
                 return;
             }
             if (caida) {
-                const std::vector<std::string_view> f = fieldsOf(line);
-                if (f.size() != section.fields) {
-                    error = where + std::to_string(f.size()) + " fields where the format names " +
-                            std::to_string(section.fields);
+                std::string_view f[maxFields];
+                const std::size_t n = fieldsOf(line, f);
+                if (n != section.fields) {
+                    error = where() + (n > maxFields ? "more than " + std::to_string(maxFields) : std::to_string(n)) +
+                            " fields where the format names " + std::to_string(section.fields);
                     return;
                 }
                 if (section.kind == Section::Organizations) {
@@ -130,7 +141,7 @@ bool readNames(const std::string &file, Names &names, std::string &error)
                 }
                 std::int64_t as;
                 if (!asNumber(f[section.as], as)) {
-                    error = where + "not an AS number: '" + std::string(f[section.as]) + "'";
+                    error = where() + "not an AS number: '" + std::string(f[section.as]) + "'";
                     return;
                 }
                 AS &a = ases[as];
@@ -144,7 +155,7 @@ bool readNames(const std::string &file, Names &names, std::string &error)
             std::int64_t as;
             const std::size_t name = blank == std::string_view::npos ? blank : line.find_first_not_of(" \t", blank);
             if (name == std::string_view::npos || !asNumber(line.substr(0, blank), as)) {
-                error = where + "neither a line of CAIDA's AS-to-organization file nor 'ASN name'";
+                error = where() + "neither a line of CAIDA's AS-to-organization file nor 'ASN name'";
                 return;
             }
             names[as].name = line.substr(name);
@@ -155,6 +166,7 @@ bool readNames(const std::string &file, Names &names, std::string &error)
     closeInput(in);
     if (!error.empty())
         return false;
+    names.reserve(names.size() + ases.size());
     for (auto &[as, a] : ases) {
         ASName &n = names[as];
         const auto org = orgs.find(a.org);
