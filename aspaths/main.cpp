@@ -10,14 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "extract.h"
+#include "lines.h"
+#include "records.h"
 #include "input.h"
 #include "io.h"
-#include "mrt.h"
+#include "mrt_read.h"
 #include "options.h"
-#include "output.h"
+#include "path_output.h"
 #include "progress.h"
 #include "select.h"
+#include "select_options.h"
 #include "sessions.h"
 
 const char *programName = "aspaths";

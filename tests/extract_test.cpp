@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "extract.h"
+#include "lines.h"
+#include "records.h"
 #include "reference.h"
 
 namespace {

@@ -9,7 +9,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "extract.h"
+#include "lines.h"
+#include "records.h"
 #include "io.h"
 #include "reference.h"
 

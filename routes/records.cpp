@@ -1,4 +1,4 @@
-#include "extract.h"
+#include "records.h"
 
 #include <cstdint>
 #include <cstring>
@@ -197,41 +197,6 @@ Announced sessionRecord(std::string_view line, const Selection &select, std::uin
         return Announced::Nothing;
     peerAS = static_cast<std::uint32_t>(as);
     return withdrawal ? Announced::Withdrawal : Announced::Route;
-}
-
-char *writePathLine(char *out, std::string_view line)
-{
-    const std::string_view path = getASPATH(line);
-    const char *p = path.data();
-    const char *end = p + path.size();
-    ASN last = 0, current;
-    bool first = true;
-    for (;;) {
-        while (p != end && isBlank(static_cast<unsigned char>(*p)))
-            ++p;
-        const char *token = p;
-        if ((p = readASN(p, end, current)) == nullptr)
-            break;
-        if (first || current != last) {
-            if (!first)
-                *out++ = ' ';
-            // A number written plainly is copied as it stands.
-            if (*token >= '1' && *token <= '9') {
-                const std::size_t length = p - token;
-                if (length <= 8 && line.data() + line.size() - token >= 8)
-                    std::memcpy(out, token, 8);
-                else
-                    std::memcpy(out, token, length);
-                out += length;
-            } else {
-                out = writeASN(out, current);
-            }
-            last = current;
-            first = false;
-        }
-    }
-    *out++ = '\n';
-    return out;
 }
 
 bool takeRecordPath(std::string_view line, std::vector<std::int64_t> &path)

@@ -1,6 +1,8 @@
-// The work of aspaths on one route record.
-#ifndef EXTRACT_H
-#define EXTRACT_H
+// Text route records, one per line with "|" between fields, as the
+// converter prints them: where the path is, which records are routes, and
+// which a selection chooses.
+#ifndef RECORDS_H
+#define RECORDS_H
 
 #include <cstddef>
 #include <cstdint>
@@ -43,22 +45,9 @@ enum class Announced { Nothing, Route, Withdrawal };
 Announced sessionRecord(std::string_view line, const Selection &select, std::uint32_t &peerAS,
                         PeerAddress &address, bool &ipv6);
 
-// Writes the AS path line of the route record LINE at OUT and returns the
-// position after it: the ASNs of its path field in decimal, one blank between
-// them, a repeat of the ASN just written left out, and a newline. Reading the
-// field stops at its first failed read, so a field with no readable first
-// number gives an empty line. OUT must have room for pathLineRoom(LINE.size())
-// characters.
-char *writePathLine(char *out, std::string_view line);
-
 // Stores in PATH the ASNs that the path line of the route record LINE holds
 // (see writePathLine): its path for a table, without the text. False, PATH
 // empty, if LINE has no path field.
 bool takeRecordPath(std::string_view line, std::vector<std::int64_t> &path);
-
-// Room for the AS path line of a record of SIZE characters: a number is never
-// longer than its text, nor a blank than the character before a number, and
-// a few bytes more let short numbers be copied a word at a time.
-constexpr std::size_t pathLineRoom(std::size_t size) { return 2 * size + 1 + 8; }
 
 #endif

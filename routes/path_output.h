@@ -1,6 +1,6 @@
 // The path lines aspaths has made and not yet written.
-#ifndef OUTPUT_H
-#define OUTPUT_H
+#ifndef PATH_OUTPUT_H
+#define PATH_OUTPUT_H
 
 #include <cstddef>
 #include <vector>
