@@ -30,6 +30,7 @@
 #include "report.h"
 #include "worker.h"
 #include "ranker.h"
+#include "table_sink.h"
 
 const char *programName = "asdegree";
 
@@ -249,17 +250,28 @@ bool readDump(Input &in, const Settings &settings, Progress &progress)
     MRTState state;
     // With threads, the records of a dump read as it is are decoded on
     // every one, in no set order. Decompressing takes a core of its own,
-    // and more threads would only slow it down: the table gets the other.
+    // and more threads would only slow it down: the paths are recorded on
+    // the thread that decodes them.
     const unsigned workers = in.decoders.empty() && !settings.eachFamily ? settings.threads : 1;
-    RouteOutput out{nullptr, takePath, nullptr};
-    if (workers > 1)
-        out = RouteOutput{nullptr, settings.transit ? noteTransitPath : notePath, passOnLinks};
-    else
-        startTable(settings.threads > 1);
-    if (settings.eachFamily)
-        out.takeFamilyPath = takeFamilyPath;
-    const bool ok = readMRT(in, state, settings.select, out, &progress, workers);
-    endTable();
+    bool ok;
+    if (workers > 1) {
+        progress.unit = "records";
+        ok = readMRTOnThreads(
+            in, state, settings.select, workers,
+            [&] {
+                PathSink sink;
+                sink.take = settings.transit ? noteTransitPath : notePath;
+                sink.done = passOnLinks;
+                return sink;
+            },
+            &progress);
+    } else {
+        PathSink sink;
+        sink.take = recordTaken;
+        if (settings.eachFamily)
+            sink.takeFamily = takeFamilyPath;
+        ok = readMRT(in, state, settings.select, sink, &progress);
+    }
     progressEnd(progress);
     if (!ok)
         inputFailure(in);

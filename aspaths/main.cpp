@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "line_sink.h"
 #include "lines.h"
 #include "records.h"
 #include "input.h"
@@ -163,9 +164,8 @@ bool operandSessions(const std::string &name, const Settings &settings, Sessions
     progressStart(progress, in, settings.progress && ok);
     if (ok && in.content == Content::MRT) {
         MRTState state;
-        RouteOutput out;
-        out.sessions = &sessions;
-        ok = readMRT(in, state, settings.select, out, &progress);
+        SessionSink sink{sessions};
+        ok = readMRT(in, state, settings.select, sink, &progress);
         progressEnd(progress);
         if (!ok)
             inputFailure(in);
@@ -192,7 +192,13 @@ bool operandPaths(const std::string &name, const Settings &settings, PathOutput 
     progressStart(progress, in, settings.progress && ok);
     if (ok && in.content == Content::MRT) {
         MRTState state;
-        ok = readMRT(in, state, settings.select, RouteOutput{&out}, &progress);
+        if (settings.select.sanitize) {
+            LineSink<true> sink(out);
+            ok = readMRT(in, state, settings.select, sink, &progress);
+        } else {
+            LineSink<false> sink(out);
+            ok = readMRT(in, state, settings.select, sink, &progress);
+        }
         flushPaths(out);
         progressEnd(progress);
         if (!ok)

@@ -1,6 +1,6 @@
-// The work of aspaths on binary MRT dumps: every route a record carries
-// becomes the AS path line that the text of that route (as an MRT converter
-// prints it, one line per route) would give.
+// Binary MRT dumps: every route a record carries is handed to a sink as
+// the AS path that the text of that route (as an MRT converter prints it,
+// one line per route) gives.
 //
 // A route is one entry of a RIB record (TABLE_DUMP, and TABLE_DUMP_V2
 // RIB_IPV4_UNICAST, RIB_IPV6_UNICAST and their ADD-PATH forms) or one
@@ -17,9 +17,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "path_output.h"
 #include "select.h"
-#include "sessions.h"
+#include "sink.h"
 
 // The peers of a PEER_INDEX_TABLE: the AS and address of each, and whether
 // the selection chooses its routes.
@@ -44,43 +43,32 @@ struct MRTState {
     std::uint64_t otherRecords = 0;    // records of kinds that carry no route
 };
 
-// Where the routes of a dump go: their path lines, to LINES; or, if LINES
-// is null, the ASNs of their paths (repeats back to back taken once, the
-// path sanitized if the selection says so) to TAKE_PATH, once for the
-// routes of one message or RIB entry, which share their path.
-// The ASNs handed to TAKE_PATH stay as they are until the path after the
-// next is taken on the same thread, so that a taker may compare a path with
-// the one before without a copy.
-// With workers (see readMRT), TAKE_PATH is called on each of their threads,
-// and BATCH_DONE, if not null, on a worker's thread after each batch of
-// records it has decoded.
-// If SESSIONS is not null, the routes and withdrawals selected are counted
-// there, by session, and go nowhere else.
-// If TAKE_FAMILY_PATH is not null, it is called in place of TAKE_PATH, and
-// told whether the routes that share the path go to IPv4 prefixes, to IPv6
-// ones, or to both.
-struct RouteOutput {
-    PathOutput *lines = nullptr;
-    void (*takePath)(const std::int64_t *asns, std::size_t n) = nullptr;
-    void (*batchDone)() = nullptr;
-    Sessions *sessions = nullptr;
-    void (*takeFamilyPath)(const std::int64_t *asns, std::size_t n, bool ipv4, bool ipv6) = nullptr;
-};
-
 // The header of an MRT record is this long; its body length follows at 8.
 constexpr std::size_t mrtHeader = 12;
+
+namespace mrt {
 
 // True if records of TYPE and SUBTYPE can carry routes (or the peer table
 // that RIB entries refer to); others are passed over unread.
 bool carriesRoutes(unsigned type, unsigned subtype);
 
-// Hands to OUT the routes in the record [REC, REC + SIZE), header
-// included, that SELECT chooses. Returns false if the record
-// contradicts itself (a length that runs past what holds it, a prefix longer
-// than its address, a peer the peer table lacks, bytes left over): the
-// routes read before the damage are written all the same, as the converter
-// writes them, and nothing after it is guessed at.
-bool recordPaths(MRTState &state, const Selection &select, const unsigned char *rec, std::size_t size,
-                 const RouteOutput &out);
+// Reads the PEER_INDEX_TABLE record [REC, REC + SIZE), header included,
+// into STATE: the AS and address of every peer it lists whole, and whether
+// SELECT chooses it. False if the record is damaged.
+bool readPeerTable(MRTState &state, const Selection &select, const unsigned char *rec, std::size_t size);
+
+// Hands to SINK (see sink.h) the routes in the record [REC, REC + SIZE),
+// header included, that SELECT chooses, and reads a peer table into
+// STATE. Returns false if the record contradicts itself (a length that
+// runs past what holds it, a prefix longer than its address, a peer the
+// peer table lacks, bytes left over): the routes read before the damage
+// are handed on all the same, as the converter writes them, and nothing
+// after it is guessed at.
+template <class Sink>
+bool decodeRecord(MRTState &state, const Selection &select, const unsigned char *rec, std::size_t size, Sink &sink);
+
+} // namespace mrt
+
+#include "mrt_decode.h"
 
 #endif

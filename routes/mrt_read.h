@@ -1,31 +1,280 @@
 // MRT records cut from an input, on one thread or on every one, and
-// handed to the decoder; what an input held and where it was damaged,
-// said.
+// handed to the decoder with a sink; what an input held and where it was
+// damaged, said.
 #ifndef MRT_READ_H
 #define MRT_READ_H
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "input.h"
 #include "mrt.h"
+#include "mrt_format.h"
 #include "progress.h"
 #include "select.h"
 
 // Reads the MRT records of IN to its end and hands the routes SELECT
-// chooses to OUT, flushing its lines before every read. Malformed
-// records are counted in STATE. Returns false, with IN.error set, if reading
-// fails or the input ends inside a record.
+// chooses to SINK (see sink.h), calling its beforeRead() before every
+// read. Malformed records are counted in STATE. Returns false, with
+// IN.error set, if reading fails or the input ends inside a record.
 // PROGRESS, if not null, is shown before every read.
-// With more than one of WORKERS, paths taken rather than lines written and
-// IN not compressed, that many threads read blocks of records in turn and
-// decode each as soon as it is read, in no set order: for a consumer to
-// whom the order of the routes does not matter.
-bool readMRT(Input &in, MRTState &state, const Selection &select, const RouteOutput &out,
-             Progress *progress = nullptr, unsigned workers = 1);
+template <class Sink>
+bool readMRT(Input &in, MRTState &state, const Selection &select, Sink &sink, Progress *progress = nullptr);
 
-// Says on standard error, in one line, what the MRT input IN held.
-void reportMRTStats(const Input &in, const MRTState &s);
+// readMRT on THREADS threads, for IN not compressed and a consumer to whom
+// the order of the routes does not matter: the threads take turns reading
+// the next block of records and cutting it after its last whole record,
+// then each decodes its block at once, on the core that read it, into a
+// sink of its own that MAKE_SINK() makes; its batchDone() is called after
+// each block.
+template <class MakeSink>
+bool readMRTOnThreads(Input &in, MRTState &state, const Selection &select, unsigned threads, MakeSink makeSink,
+                      Progress *progress = nullptr);
 
 // Says on standard error how many records of IN were malformed, if any, and
 // where the first was. False if any was.
 bool reportMalformed(const Input &in, const MRTState &state);
+
+// Says on standard error, in one line, what the MRT input IN held.
+void reportMRTStats(const Input &in, const MRTState &s);
+
+// What the framing shares between its templates and its own code.
+namespace framing {
+
+using namespace mrt;
+
+// The message for an input that ends inside the record at byte AT, whose
+// header claims a body of LENGTH bytes (or is itself cut short, if
+// HEADER_CUT), when LEFT bytes of the record were there.
+std::string cutShortMessage(std::uint64_t at, bool headerCut, std::uint64_t length, std::uint64_t left);
+
+// Counts in STATE a record of TYPE and SUBTYPE that carries no route.
+void countPassedOver(MRTState &state, unsigned type, unsigned subtype);
+
+// Adds the counts of FROM to INTO.
+void mergeState(MRTState &into, const MRTState &from);
+
+// A block of whole records that one thread read, and the peer tables its
+// parts refer to: records [from, to) of BYTES with the table PEERS.
+struct Part {
+    std::size_t from, to;
+    std::shared_ptr<const PeerTable> peers;
+};
+struct Block {
+    std::vector<char> bytes;
+    std::uint64_t base = 0; // where BYTES[0] stands in the input
+    std::vector<Part> parts;
+};
+
+// An input whose records the threads read in turn: each takes the next
+// block, cuts it after its last whole record and keeps the rest for the
+// next, then decodes its records while another reads.
+struct SharedInput {
+    std::mutex lock; // held while a block is read and cut
+    Input *in = nullptr;
+    const Selection *select = nullptr;
+    std::vector<char> carry;  // the start of a record that the last block cut
+    std::uint64_t offset = 0; // where CARRY[0] stands
+    // A record passed over unread, not yet all read: its bytes to come, and
+    // where it began, for the message if the input ends first.
+    std::uint64_t skip = 0, skipAt = 0, skipLength = 0;
+    bool ended = false, ok = true, failed = false;
+    MRTState reading; // what reading shows: records, and the peer tables
+    std::shared_ptr<const PeerTable> peers = std::make_shared<PeerTable>();
+};
+
+// Reads the next block of SI into B, its parts cut; false once there is
+// none (SI.ended, and SI.ok false if the input failed or ended inside a
+// record, IN.error saying why). PROGRESS, if not null, is shown before
+// every read.
+bool readBlockOf(SharedInput &si, Block &b, Progress *progress);
+
+// One of the threads that read SI, with a sink that MAKE_SINK makes: blocks
+// in turn, each decoded with a
+// state of its own (on its own stack, so that no other thread's counts
+// share its cache lines), added to TOTAL at the end.
+template <class MakeSink>
+void readAndDecode(SharedInput &si, MRTState &total, MakeSink &makeSink, Progress *progress)
+{
+    MRTState state;
+    const Selection &select = *si.select;
+    auto sink = makeSink();
+    Block b;
+    const PeerTable *peers = nullptr;
+    try {
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> hold(si.lock);
+                if (!readBlockOf(si, b, progress)) {
+                    mergeState(total, state);
+                    return;
+                }
+            }
+            for (const Part &part : b.parts) {
+                if (part.peers.get() != peers) {
+                    state.peers = *part.peers;
+                    peers = part.peers.get();
+                }
+                for (std::size_t at = part.from; at < part.to;) {
+                    const Byte *rec = reinterpret_cast<const Byte *>(b.bytes.data() + at);
+                    const std::size_t size = mrtHeader + get32(rec + 8);
+                    const unsigned type = get16(rec + 4), subtype = get16(rec + 6);
+                    if (carriesRoutes(type, subtype) && !(type == typeTableDumpV2 && subtype == peerIndexTable) &&
+                        !decodeRecord(state, select, rec, size, sink)) {
+                        const std::uint64_t where = b.base + at;
+                        if (state.skipped++ == 0 || where < state.firstSkipped)
+                            state.firstSkipped = where;
+                    }
+                    at += size;
+                }
+            }
+            sink.batchDone();
+        }
+    } catch (const std::bad_alloc &) {
+        std::lock_guard<std::mutex> hold(si.lock);
+        si.failed = si.ended = true;
+    }
+}
+
+} // namespace framing
+
+template <class MakeSink>
+bool readMRTOnThreads(Input &in, MRTState &state, const Selection &select, unsigned threads, MakeSink makeSink,
+                      Progress *progress)
+{
+    using namespace framing;
+    SharedInput si;
+    si.in = &in;
+    si.select = &select;
+    MRTState decoded; // the counts of every thread, added under SI.lock
+    std::vector<std::thread> pool;
+    try {
+        for (unsigned i = 0; i != threads; ++i)
+            pool.emplace_back([&] { readAndDecode(si, decoded, makeSink, progress); });
+    } catch (...) { // a thread that could not start: the others stop too
+        {
+            std::lock_guard<std::mutex> hold(si.lock);
+            si.ended = true;
+        }
+        for (std::thread &t : pool)
+            t.join();
+        throw;
+    }
+    for (std::thread &t : pool)
+        t.join();
+    if (si.failed)
+        throw std::bad_alloc();
+    mergeState(state, si.reading);
+    state.records += si.reading.records;
+    state.peers = si.reading.peers;
+    mergeState(state, decoded);
+    return si.ok;
+}
+
+template <class Sink>
+bool readMRT(Input &in, MRTState &state, const Selection &select, Sink &sink, Progress *progress)
+{
+    using namespace framing;
+    std::vector<char> buf(readBlock);
+    std::size_t begin = 0, end = 0; // the bytes of buf not yet decoded
+    std::uint64_t base = 0;         // where buf[0] stands in the input
+    // Reads more of the input after what is held, making room first, at
+    // least WANT bytes if there are. Returns the bytes read, 0 at the end,
+    // -1 on failure. Where another thread decompresses, a buffer it has
+    // filled becomes buf once buf is used up, and only what a record cut
+    // in two lacks is copied.
+    auto more = [&](std::uint64_t want) -> ssize_t {
+        sink.beforeRead();
+        if (progress != nullptr)
+            progressUpdate(*progress, state.routes4 + state.routes6);
+        if (begin == end) {
+            std::size_t from = 0;
+            const ssize_t n = takeInput(in, buf, from);
+            if (n != noBuffer) {
+                if (n > 0) {
+                    base = base + end - from;
+                    begin = from;
+                    end = from + static_cast<std::size_t>(n);
+                }
+                return n;
+            }
+        }
+        if (end == buf.size()) {
+            if (begin != 0) {
+                std::memmove(buf.data(), buf.data() + begin, end - begin);
+                base += begin;
+                end -= begin;
+                begin = 0;
+            } else {
+                buf.resize(2 * buf.size()); // only ever once full of a record
+            }
+        }
+        std::size_t room = buf.size() - end;
+        if (in.pump != nullptr && want < room)
+            room = static_cast<std::size_t>(want);
+        const ssize_t n = readInput(in, buf.data() + end, room);
+        if (n > 0)
+            end += static_cast<std::size_t>(n);
+        return n;
+    };
+    auto cutShort = [&](std::uint64_t at, bool headerCut, std::uint64_t length, std::uint64_t left) {
+        in.error = cutShortMessage(at, headerCut, length, left);
+        return false;
+    };
+    for (;;) {
+        while (end - begin < mrtHeader) {
+            const ssize_t n = more(mrtHeader - (end - begin));
+            if (n < 0)
+                return false;
+            if (n == 0)
+                return end == begin || cutShort(base + begin, true, 0, end - begin);
+        }
+        const Byte *h = reinterpret_cast<const Byte *>(buf.data() + begin);
+        const std::uint64_t length = get32(h + 8), size = mrtHeader + length;
+        const unsigned type = get16(h + 4), subtype = get16(h + 6);
+        ++state.records;
+        if (!carriesRoutes(type, subtype)) {
+            countPassedOver(state, type, subtype);
+            // Passed over unread, and never held whole.
+            const std::uint64_t at = base + begin;
+            std::uint64_t left = size;
+            for (;;) {
+                const std::size_t k = std::min<std::uint64_t>(left, end - begin);
+                begin += k;
+                left -= k;
+                if (left == 0)
+                    break;
+                base += end;
+                begin = end = 0;
+                const ssize_t n = more(left);
+                if (n < 0)
+                    return false;
+                if (n == 0)
+                    return cutShort(at, false, length, size - left);
+            }
+            continue;
+        }
+        while (end - begin < size) {
+            const ssize_t n = more(size - (end - begin));
+            if (n < 0)
+                return false;
+            if (n == 0)
+                return cutShort(base + begin, false, length, end - begin);
+        }
+        const Byte *rec = reinterpret_cast<const Byte *>(buf.data() + begin);
+        if (!decodeRecord(state, select, rec, size, sink)) {
+            if (state.skipped++ == 0)
+                state.firstSkipped = base + begin;
+        }
+        begin += size;
+    }
+}
 
 #endif

@@ -10,11 +10,14 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "line_sink.h"
 #include "mrt.h"
+#include "sessions.h"
 
 const char *programName = "fuzz_mrt";
 
@@ -44,16 +47,33 @@ void checkLines(const char *p, const char *end)
     }
 }
 
-// The paths taken from the record being decoded, as lines.
-std::set<std::string> taken;
+// Takes the paths of the record being decoded, as a table would, as lines.
+struct TakenSink {
+    std::set<std::string> taken;
+    std::vector<std::int64_t> path;
 
-void takePath(const std::int64_t *asns, std::size_t n)
-{
-    std::string line;
-    for (std::size_t i = 0; i != n; ++i)
-        line += (i == 0 ? "" : " ") + std::to_string(asns[i]);
-    taken.insert(line);
-}
+    struct Path {
+        std::vector<std::int64_t> *asns;
+        void asn(std::uint32_t as) { asns->push_back(as); }
+    };
+    Path beginPath(std::size_t)
+    {
+        path.clear();
+        return Path{&path};
+    }
+    void endPath(Path &, std::size_t kept, std::uint64_t, std::uint64_t)
+    {
+        std::string line;
+        for (std::size_t i = 0; i != kept; ++i)
+            line += (i == 0 ? "" : " ") + std::to_string(path[i]);
+        taken.insert(line);
+    }
+    static constexpr bool countsSessions = false;
+    void session(std::uint32_t, const PeerAddress &) {}
+    void withdrawn(std::uint64_t) {}
+    void beforeRead() {}
+    void batchDone() {}
+};
 
 } // namespace
 
@@ -89,17 +109,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::memcpy(record, data + at, mrtHeader + length);
         const std::size_t before = out.used;
         const std::uint64_t routesBefore = state.routes4 + state.routes6;
-        const bool lines = recordPaths(state, select, record, mrtHeader + length, RouteOutput{&out});
-        taken.clear();
+        bool lines;
+        if (select.sanitize) {
+            LineSink<true> sink(out);
+            lines = mrt::decodeRecord(state, select, record, mrtHeader + length, sink);
+        } else {
+            LineSink<false> sink(out);
+            lines = mrt::decodeRecord(state, select, record, mrtHeader + length, sink);
+        }
+        TakenSink taker;
         MRTState again = state;
-        const bool paths = recordPaths(again, select, record, mrtHeader + length, RouteOutput{nullptr, takePath});
+        const bool paths = mrt::decodeRecord(again, select, record, mrtHeader + length, taker);
+        const std::set<std::string> &taken = taker.taken;
         // The sessions of the record: as many routes as the lines, and the
         // record judged the same.
         Sessions sessions;
         MRTState counted = state;
-        RouteOutput toSessions;
-        toSessions.sessions = &sessions;
-        const bool sessionsOk = recordPaths(counted, select, record, mrtHeader + length, toSessions);
+        SessionSink counter{sessions};
+        const bool sessionsOk = mrt::decodeRecord(counted, select, record, mrtHeader + length, counter);
         std::free(record);
         std::uint64_t sessionRoutes = 0;
         for (const auto &session : sessions)

@@ -1,0 +1,507 @@
+// The decoding of MRT records, for any sink: the templates of mrt.h. A
+// decoder takes its sink as a template parameter, so that the calls to it
+// are inline and each sink's code is compiled for it (see sink.h).
+#ifndef MRT_DECODE_H
+#define MRT_DECODE_H
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "mrt_format.h"
+#include "select.h"
+
+namespace mrt {
+namespace detail {
+
+// BGP path attribute types, and AS path segment types.
+constexpr unsigned attrASPath = 2, attrMPReach = 14, attrMPUnreach = 15, attrAS4Path = 17;
+constexpr unsigned asSet = 1, asSequence = 2, confedSet = 4;
+
+// The attributes of a route that its path line needs.
+struct Attributes {
+    const Byte *asPath = nullptr, *as4Path = nullptr, *mpReach = nullptr, *mpUnreach = nullptr;
+    std::size_t asPathLength = 0, as4PathLength = 0, mpReachLength = 0, mpUnreachLength = 0;
+};
+
+// How far a part of a record could be read.
+enum class Parse {
+    Sound,
+    Damaged,  // what was read before the damage holds, and is used
+    Unusable, // nothing of it is used: the converter gives no route for it
+};
+
+// Finds the attributes of interest in [P, P + LENGTH). Damaged if an
+// attribute runs past the end (those before it are found) or MP_REACH_NLRI
+// stands twice (the first holds); unusable if AS_PATH or AS4_PATH stands
+// twice, which the converter cannot read at all.
+Parse findAttributes(const Byte *p, std::size_t length, Attributes &a);
+
+// Checks the AS path segments in [P, P + LENGTH), each ASN WIDTH bytes.
+// False if a segment runs past the end. Sets BAD if a segment is of no type
+// that BGP defines (the converter then prints no path at all), and adds to
+// COUNT the path's length as RFC 6793 counts it for the AS4_PATH merge, in
+// the converter's way: a set of either kind counts one, a sequence of
+// either kind counts its ASNs.
+inline bool checkSegments(const Byte *p, std::size_t length, unsigned width, bool &bad, std::uint32_t &count)
+{
+    const Byte *end = p + length;
+    while (p != end) {
+        if (end - p < 2)
+            return false;
+        const unsigned type = p[0], n = p[1];
+        if (std::size_t(end - p - 2) < std::size_t(n) * width)
+            return false;
+        if (type < asSet || type > confedSet)
+            bad = true;
+        count += type == asSet || type == confedSet ? 1 : n;
+        p += 2 + std::size_t(n) * width;
+    }
+    return true;
+}
+
+// The prefixes of a list, as far as it could be read.
+struct Prefixes {
+    std::uint64_t count = 0; // read whole
+    bool damaged = false;    // a prefix too long for its address, or the end cut short
+};
+
+// Counts the prefixes in [P, END): a length in bits, then as many bytes as
+// it needs, each after a 4-byte path identifier if ADD_PATH. As the
+// converter does, a prefix longer than MAX_BITS is read and counted (and the
+// list is damaged), and the list ends at a prefix whose bytes run past END.
+Prefixes countPrefixes(const Byte *p, const Byte *end, unsigned maxBits, bool addPath);
+
+// The prefixes that MP_REACH_NLRI (or, if UNREACH, MP_UNREACH_NLRI) of A
+// carries for IPv4 or IPv6 unicast or multicast; other families give no
+// route. Sets IPV6 for IPv6 ones.
+Prefixes countReached(const Attributes &a, bool addPath, bool unreach, bool &ipv6);
+
+// The ASNs of a path, for sanitizing: kept on each thread, and reused.
+std::vector<std::int64_t> &keptPath();
+
+// A path as it is walked: the last ASN handed on, whether the path has
+// ended, and how many ASNs it has; with sanitize, the ASNs too, the first
+// few here and, past them, all of them in keptPath(). Default-initialised,
+// so that the array costs nothing.
+struct PathWalk {
+    static constexpr std::size_t held = 64;
+    std::uint32_t last = 0;
+    bool empty = true;
+    bool ended = false;
+    std::size_t count = 0;
+    std::int64_t asns[held];
+    std::vector<std::int64_t> *more = nullptr;
+
+    // Keeps AS, the next ASN of the path, for sanitizing.
+    void keep(std::uint32_t as)
+    {
+        if (count < held) {
+            asns[count] = as;
+            return;
+        }
+        if (more == nullptr) {
+            more = &keptPath();
+            more->assign(asns, asns + held);
+        }
+        more->push_back(as);
+    }
+
+    // How many of the path's ASNs sanitizing keeps.
+    std::size_t sanitized() const
+    {
+        return sanitizedLength(count <= held ? asns : more->data(), count);
+    }
+};
+
+// Hands AS on to PATH as its next ASN, unless it repeats the one before; an
+// ASN above 2147483647 ends the path.
+template <bool sanitize, class Path>
+[[gnu::always_inline]] inline void putASN(Path &path, PathWalk &w, std::uint32_t as)
+{
+    if (as > 2147483647u) {
+        w.ended = true; // not a number that a path line can hold
+        return;
+    }
+    if (!w.empty && as == w.last)
+        return;
+    if (sanitize)
+        w.keep(as);
+    ++w.count;
+    path.asn(as);
+    w.last = as;
+    w.empty = false;
+}
+
+// Hands on the AS_SEQUENCE segments of [P, P + LENGTH) up to the first
+// segment of another type. The segments have been checked.
+template <bool sanitize, class Path>
+[[gnu::always_inline]] inline void putSegments(Path &path, PathWalk &w, const Byte *p, std::size_t length,
+                                               unsigned width)
+{
+    const Byte *end = p + length;
+    while (p != end && !w.ended) {
+        const unsigned type = p[0], n = p[1];
+        p += 2;
+        if (type != asSequence) {
+            w.ended = true;
+            return;
+        }
+        for (unsigned i = 0; i != n && !w.ended; ++i, p += width)
+            putASN<sanitize>(path, w, width == 4 ? get32(p) : get16(p));
+    }
+}
+
+// Hands the ASNs of the path of a route with attributes A, its AS_PATH of
+// ASNs WIDTH bytes wide, to PATH. Sessions of 2-byte ASNs carry the true
+// path of 4-byte ASes in AS4_PATH: the converter merges the two, and so
+// does this. A segment that runs past its attribute sets DAMAGED, and the
+// path is empty, as the converter prints an error in place of the path.
+template <bool sanitize, unsigned width, class Path>
+[[gnu::always_inline]] inline void walkRoute(Path &path, PathWalk &w, const Attributes &a, bool &damaged)
+{
+    std::uint32_t count = 0, count4 = 0;
+    bool bad = false;
+    if (a.asPath != nullptr && !checkSegments(a.asPath, a.asPathLength, width, bad, count))
+        bad = damaged = true;
+    const bool merge = width == 2 && a.as4Path != nullptr;
+    if (merge && !checkSegments(a.as4Path, a.as4PathLength, 4, bad, count4))
+        bad = damaged = true;
+    if (bad) {
+        // The converter prints an error in place of the path.
+    } else if (merge && count >= count4) {
+        // The leading ASes of AS_PATH that AS4_PATH lacks, then AS4_PATH.
+        // The converter takes those leading ASes from the first segment
+        // alone, over and over: so a first segment of 1 2 and three ASes
+        // to take give 1 2 1. (An empty first segment would never end
+        // there; here it gives nothing.)
+        const std::uint32_t lead = count - count4;
+        if (lead != 0) {
+            const unsigned type = a.asPath[0], n = a.asPath[1];
+            if (type != asSequence)
+                w.ended = true;
+            else if (n != 0)
+                for (std::uint32_t i = 0; i != lead && !w.ended; ++i)
+                    putASN<sanitize>(path, w, get16(a.asPath + 2 + 2 * (i % n)));
+        }
+        putSegments<sanitize>(path, w, a.as4Path, a.as4PathLength, 4);
+    } else if (a.asPath != nullptr) {
+        putSegments<sanitize>(path, w, a.asPath, a.asPathLength, width);
+    }
+}
+
+// Hands SINK the path of routes with attributes A, its AS_PATH of ASNs
+// WIDTH bytes wide, for IPV4 routes to IPv4 prefixes and IPV6 to IPv6
+// ones; with SANITIZE, the ASNs kept of it are those sanitizedLength keeps.
+template <bool sanitize, unsigned width, class Sink>
+[[gnu::always_inline]] inline void handPath(Sink &sink, const Attributes &a, bool &damaged, std::uint64_t ipv4,
+                                            std::uint64_t ipv6)
+{
+    PathWalk w;
+    // The path object is the sink's, on this stack, so that what it writes
+    // through stays in registers.
+    auto path = sink.beginPath(a.asPathLength + a.as4PathLength);
+    walkRoute<sanitize, width>(path, w, a, damaged);
+    sink.endPath(path, sanitize ? w.sanitized() : w.count, ipv4, ipv6);
+}
+
+// One record being decoded: its sink, and what it has shown.
+template <class Sink>
+struct Record {
+    MRTState &state;
+    const Selection &select;
+    Sink &sink;
+    bool damaged = false;
+    // The record is not chosen for its time or peer: its routes are only
+    // counted, as not selected, and its damage is not looked for.
+    bool counting = false;
+};
+
+// True if R's selection chooses the routes of peer AS at the address of
+// 4 (or, if IPV6, 16) bytes at ADDRESS; tells a sink that counts sessions
+// whose routes follow. ADDRESS is null where the record is too short to
+// hold it: then no address is chosen, and the damage is found where the
+// record is read.
+template <class Sink>
+inline bool sessionChosen(Record<Sink> &r, std::uint32_t as, const Byte *address, bool ipv6)
+{
+    if constexpr (Sink::countsSessions)
+        r.sink.session(as, address != nullptr ? addressAt(address, ipv6) : PeerAddress{});
+    if (!peerSelected(r.select, as))
+        return false;
+    return !selectsPeerAddress(r.select) ||
+           (address != nullptr && peerAddressSelected(r.select, addressAt(address, ipv6)));
+}
+
+// Tells a sink that counts sessions of N withdrawals.
+template <class Sink>
+inline void countWithdrawals(Record<Sink> &r, std::uint64_t n)
+{
+    if constexpr (Sink::countsSessions)
+        if (n != 0 && !r.counting)
+            r.sink.withdrawn(n);
+}
+
+// Hands R's sink the path of the routes with attributes A, IPV4 of them to
+// IPv4 prefixes and IPV6 to IPv6 ones, that the selection chooses.
+// Inlined where it is called: a RIB's entries are a route each.
+template <class Sink>
+[[gnu::always_inline]] inline void putRoutes(Record<Sink> &r, const Attributes &a, unsigned width, std::uint64_t ipv4,
+                                             std::uint64_t ipv6)
+{
+    const Selection &select = r.select;
+    if (__builtin_expect(r.counting, 0)) {
+        r.state.unselectedRoutes += ipv4 + ipv6;
+        return;
+    }
+    if (__builtin_expect(!select.ipv4 || !select.ipv6, 0)) {
+        if (!select.ipv4)
+            r.state.unselectedRoutes += ipv4, ipv4 = 0;
+        if (!select.ipv6)
+            r.state.unselectedRoutes += ipv6, ipv6 = 0;
+    }
+    r.state.routes4 += ipv4;
+    r.state.routes6 += ipv6;
+    if (ipv4 + ipv6 == 0)
+        return;
+    // One walker for each case, so that each is compiled for its own.
+    if (width == 4)
+        select.sanitize ? handPath<true, 4>(r.sink, a, r.damaged, ipv4, ipv6)
+                        : handPath<false, 4>(r.sink, a, r.damaged, ipv4, ipv6);
+    else
+        select.sanitize ? handPath<true, 2>(r.sink, a, r.damaged, ipv4, ipv6)
+                        : handPath<false, 2>(r.sink, a, r.damaged, ipv4, ipv6);
+}
+
+// A BGP UPDATE message's body [P, END) from a session whose AS_PATH holds
+// ASNs WIDTH bytes wide. MP_REACH_NLRI counts only if USE_MP_REACH. The
+// converter writes the routes of the NLRI and of MP_REACH_NLRI read before
+// any damage in them, and none if the lengths of the withdrawn routes or of
+// the attributes run past the message.
+template <class Sink>
+void updatePaths(Record<Sink> &r, const Byte *p, const Byte *end, unsigned width, bool addPath, bool useMPReach)
+{
+    if (end - p < 2 || std::size_t(end - p - 2) < get16(p)) {
+        r.damaged = true;
+        return;
+    }
+    const Byte *withdrawn = p + 2;
+    p = withdrawn + get16(p);
+    const Prefixes gone = countPrefixes(withdrawn, p, 32, addPath);
+    r.state.withdrawals += r.counting ? 0 : gone.count;
+    if (r.select.ipv4)
+        countWithdrawals(r, gone.count);
+    r.damaged |= gone.damaged;
+    if (end - p < 2 || std::size_t(end - p - 2) < get16(p)) {
+        r.damaged = true;
+        return;
+    }
+    Attributes a;
+    const Parse parse = findAttributes(p + 2, get16(p), a);
+    r.damaged |= parse != Parse::Sound;
+    if (parse == Parse::Unusable)
+        return;
+    const Prefixes nlri = countPrefixes(p + 2 + get16(p), end, 32, addPath);
+    r.damaged |= nlri.damaged;
+    if (!useMPReach)
+        return putRoutes(r, a, width, nlri.count, 0);
+    bool reachedIPv6 = false, unreachedIPv6 = false;
+    const Prefixes reached = countReached(a, addPath, false, reachedIPv6);
+    r.damaged |= reached.damaged;
+    const std::uint64_t unreached = countReached(a, addPath, true, unreachedIPv6).count;
+    r.state.withdrawals += r.counting ? 0 : unreached;
+    if (unreachedIPv6 ? r.select.ipv6 : r.select.ipv4)
+        countWithdrawals(r, unreached);
+    putRoutes(r, a, width, nlri.count + (reachedIPv6 ? 0 : reached.count), reachedIPv6 ? reached.count : 0);
+}
+
+// TABLE_DUMP: one route, AS_PATH of 2-byte ASNs. SUBTYPE is the address
+// family.
+template <class Sink>
+void tableDumpPaths(Record<Sink> &r, const Byte *p, const Byte *end, unsigned subtype)
+{
+    const bool ipv6 = subtype == 2;
+    const std::size_t address = ipv6 ? 16 : 4;
+    // view, sequence, prefix, length, status, time, peer address, peer AS
+    const std::size_t fixed = 2 + 2 + address + 1 + 1 + 4 + address + 2;
+    if (std::size_t(end - p) < fixed + 2) {
+        r.damaged = true;
+        return;
+    }
+    if (!r.counting && !sessionChosen(r, get16(p + fixed - 2), p + fixed - 2 - address, ipv6)) {
+        ++r.state.unselectedRecords;
+        r.counting = true;
+    }
+    r.damaged |= p[4 + address] > 8 * address;
+    p += fixed;
+    std::size_t length = get16(p);
+    p += 2;
+    // The converter reads attributes up to the record's end, whatever their
+    // length says.
+    r.damaged |= length != std::size_t(end - p);
+    length = std::min(length, std::size_t(end - p));
+    Attributes a;
+    const Parse parse = findAttributes(p, length, a);
+    r.damaged |= parse != Parse::Sound;
+    if (parse != Parse::Unusable)
+        putRoutes(r, a, 2, ipv6 ? 0 : 1, ipv6 ? 1 : 0);
+}
+
+// TABLE_DUMP_V2 RIB_IPV4_UNICAST and RIB_IPV6_UNICAST, and their ADD-PATH
+// forms: one route per entry, AS_PATH of 4-byte ASNs. As the converter does,
+// an entry is read as far as its attributes go, the record's end at most,
+// and the entries after an entry with damaged attributes are still read;
+// an entry of a peer the table lacks gives no route.
+template <class Sink>
+void ribPaths(Record<Sink> &r, const Byte *p, const Byte *end, bool ipv6, bool addPath)
+{
+    if (end - p < 5 || std::size_t(end - p - 5) < (p[4] + 7u) / 8) {
+        r.damaged = true;
+        return;
+    }
+    r.damaged |= p[4] > (ipv6 ? 128 : 32);
+    p += 5 + (p[4] + 7) / 8;
+    if (end - p < 2) {
+        r.damaged = true;
+        return;
+    }
+    const unsigned entries = get16(p);
+    p += 2;
+    const PeerTable &peers = r.state.peers;
+    const std::size_t fixed = 2 + 4 + (addPath ? 4 : 0);
+    for (unsigned i = 0; i != entries; ++i) {
+        if (std::size_t(end - p) < fixed + 2) {
+            r.damaged = true;
+            return;
+        }
+        const unsigned peer = get16(p);
+        p += fixed;
+        std::size_t length = get16(p);
+        p += 2;
+        if (length > std::size_t(end - p)) {
+            r.damaged = true;
+            length = end - p;
+        }
+        if (peer >= peers.chosen.size()) {
+            r.damaged = true;
+        } else if (!peers.chosen[peer] && !r.counting) {
+            ++r.state.unselectedRoutes;
+        } else {
+            if constexpr (Sink::countsSessions)
+                r.sink.session(peers.as[peer], peers.address[peer]);
+            Attributes a;
+            const Parse parse = findAttributes(p, length, a);
+            r.damaged |= parse != Parse::Sound;
+            if (parse != Parse::Unusable)
+                putRoutes(r, a, 4, ipv6 ? 0 : 1, ipv6 ? 1 : 0);
+        }
+        p += length;
+    }
+    r.damaged |= p != end; // bytes after the last entry
+}
+
+// BGP4MP and BGP4MP_ET messages: the routes of an UPDATE.
+template <class Sink>
+void bgp4mpPaths(Record<Sink> &r, const Byte *p, const Byte *end, unsigned subtype)
+{
+    const bool as4 = subtype == 4 || subtype == 7 || subtype == 9 || subtype == 11;
+    const bool addPath = subtype >= 8;
+    const std::size_t asSize = as4 ? 4 : 2;
+    if (std::size_t(end - p) < 2 * asSize + 4) {
+        r.damaged = true;
+        return;
+    }
+    // An address family other than IPv4 and IPv6 leaves the addresses'
+    // length unknown; such records (old dumps have OPEN messages written so)
+    // are passed over as the converter passes them over, without a word.
+    const unsigned afi = get16(p + 2 * asSize + 2);
+    if (afi != 1 && afi != 2)
+        return;
+    const std::size_t head = 2 * asSize + 4 + 2 * (afi == 1 ? 4 : 16);
+    const Byte *address = std::size_t(end - p) < head ? nullptr : p + 2 * asSize + 4;
+    if (!r.counting && !sessionChosen(r, as4 ? get32(p) : get16(p), address, afi == 2)) {
+        ++r.state.unselectedRecords;
+        r.counting = true;
+    }
+    // The BGP message: marker, length, type.
+    if (std::size_t(end - p) < head + 19) {
+        r.damaged = true;
+        return;
+    }
+    p += head;
+    for (int i = 0; i != 16; ++i)
+        if (p[i] != 0xff) {
+            r.damaged = true;
+            return;
+        }
+    const std::size_t length = get16(p + 16);
+    if (length < 19) {
+        r.damaged = true;
+        return;
+    }
+    // A message longer than its record is read to the record's end, as the
+    // converter reads it.
+    const Byte *messageEnd = p + std::min(length, std::size_t(end - p));
+    r.damaged |= length > std::size_t(end - p);
+    if (p[18] != 2)
+        return; // not an UPDATE: no route
+    updatePaths(r, p + 19, messageEnd, as4 ? 4 : 2, addPath, true);
+}
+
+// The BGP records of 1999-2000: BGP_UPDATE holds the peer's and the local
+// AS and address, then an UPDATE without its header. Only its NLRI count.
+template <class Sink>
+void oldBGPPaths(Record<Sink> &r, const Byte *p, const Byte *end)
+{
+    if (end - p < 12) {
+        r.damaged = true;
+        return;
+    }
+    if (!r.counting && !sessionChosen(r, get16(p), p + 2, false)) {
+        ++r.state.unselectedRecords;
+        r.counting = true;
+    }
+    updatePaths(r, p + 12, end, 2, false, false);
+}
+
+} // namespace detail
+
+template <class Sink>
+bool decodeRecord(MRTState &state, const Selection &select, const Byte *rec, std::size_t size, Sink &sink)
+{
+    const unsigned type = get16(rec + 4), subtype = get16(rec + 6);
+    const Byte *p = rec + mrtHeader, *end = rec + size;
+    if (type == typeTableDumpV2 && subtype == peerIndexTable)
+        return readPeerTable(state, select, rec, size);
+    detail::Record<Sink> r{state, select, sink};
+    // The time of every route is its record's.
+    if (!timeSelected(select, get32(rec))) {
+        ++state.unselectedRecords;
+        r.counting = true;
+    }
+    switch (type) {
+    case typeBGP:
+        detail::oldBGPPaths(r, p, end);
+        break;
+    case typeTableDump:
+        detail::tableDumpPaths(r, p, end, subtype);
+        break;
+    case typeTableDumpV2:
+        detail::ribPaths(r, p, end, subtype == 4 || subtype == 10, subtype >= 8);
+        break;
+    case typeBGP4MPET:
+        if (end - p < 4)
+            r.damaged = true;
+        else
+            detail::bgp4mpPaths(r, p + 4, end, subtype);
+        break;
+    default:
+        detail::bgp4mpPaths(r, p, end, subtype);
+    }
+    return r.counting || !r.damaged;
+}
+
+} // namespace mrt
+
+#endif
