@@ -3,7 +3,6 @@
 // first, ties to the smaller ASN; or, with --links, every distinct link.
 #include <atomic>
 #include <cctype>
-#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -28,7 +27,7 @@
 #include "progress.h"
 #include "names.h"
 #include "report.h"
-#include "worker.h"
+#include "workers.h"
 #include "ranker.h"
 #include "table_sink.h"
 
@@ -142,32 +141,29 @@ void takeFamilyPath(const std::int64_t *asns, std::size_t n, bool ipv4, bool ipv
 // the paths decoded go to it in batches, each path its length and then its
 // ASNs, and it records them in the order they came.
 struct TableThread {
-    std::mutex lock;
-    std::condition_variable changed;
-    std::deque<std::vector<std::int64_t>> full; // batches to record, in order
-    std::vector<std::vector<std::int64_t>> spare;
-    bool closed = false;
-    bool failed = false; // memory ran out on the table's thread
-    std::vector<std::int64_t> filling; // the batch being filled
-    std::thread thread;
-};
-TableThread *table = nullptr;
+    // A batch holds about this many numbers; a few batches wait at the most.
+    static constexpr std::size_t batchSize = 1 << 16, batchesAhead = 4;
 
-// A batch holds about this many numbers; a few batches wait at the most.
-constexpr std::size_t batchSize = 1 << 16, batchesAhead = 4;
+    BoundedQueue<std::vector<std::int64_t>> full{batchesAhead};      // batches to record, in order
+    BoundedQueue<std::vector<std::int64_t>> spare{batchesAhead + 2}; // recorded, for reuse
+    std::vector<std::int64_t> filling; // the batch being filled
+    Workers worker;                    // last: joined first
+
+    ~TableThread()
+    {
+        full.close(true);
+        worker.wait();
+    }
+};
+std::unique_ptr<TableThread> table;
 
 void handOverBatch()
 {
     TableThread &t = *table;
-    std::unique_lock<std::mutex> hold(t.lock);
-    t.changed.wait(hold, [&] { return t.full.size() < batchesAhead; });
-    t.full.push_back(std::move(t.filling));
+    // Refused only once the table's thread has failed: endTable says why.
+    t.full.push(std::move(t.filling));
     t.filling.clear();
-    if (!t.spare.empty()) {
-        t.filling = std::move(t.spare.back());
-        t.spare.pop_back();
-    }
-    t.changed.notify_all();
+    t.spare.tryPop(t.filling);
 }
 
 void queuePath(const std::int64_t *asns, std::size_t n)
@@ -178,36 +174,24 @@ void queuePath(const std::int64_t *asns, std::size_t n)
     f[at] = static_cast<std::int64_t>(n);
     for (std::size_t i = 0; i != n; ++i) // a few ASNs: copied one by one, not by a call
         f[at + 1 + i] = asns[i];
-    if (f.size() >= batchSize)
+    if (f.size() >= TableThread::batchSize)
         handOverBatch();
 }
 
+// The table's thread: records the batches of T in order, until they end. A
+// failure (memory running out) closes the queue, so that nothing waits for
+// this thread, and reaches endTable.
 void recordBatches(TableThread &t)
 {
-    for (;;) {
-        std::vector<std::int64_t> batch;
-        {
-            std::unique_lock<std::mutex> hold(t.lock);
-            t.changed.wait(hold, [&] { return t.closed || !t.full.empty(); });
-            if (t.full.empty())
-                return;
-            batch = std::move(t.full.front());
-            t.full.pop_front();
-            t.changed.notify_all();
-        }
-        try {
-            for (std::size_t at = 0; at < batch.size() && !t.failed;) {
-                const std::size_t n = static_cast<std::size_t>(batch[at]);
-                recordTaken(batch.data() + at + 1, n);
-                at += 1 + n;
-            }
-        } catch (const std::bad_alloc &) {
-            t.failed = true; // said by endTable; the batches still to come are taken and dropped
+    ClosesQueue<std::vector<std::int64_t>> closes{t.full};
+    for (std::vector<std::int64_t> batch; t.full.pop(batch);) {
+        for (std::size_t at = 0; at < batch.size();) {
+            const std::size_t n = static_cast<std::size_t>(batch[at]);
+            recordTaken(batch.data() + at + 1, n);
+            at += 1 + n;
         }
         batch.clear();
-        std::lock_guard<std::mutex> hold(t.lock);
-        if (t.spare.size() < t.spare.capacity())
-            t.spare.push_back(std::move(batch)); // never a failure here
+        t.spare.tryPush(std::move(batch));
     }
 }
 
@@ -217,30 +201,24 @@ void startTable(bool threads)
 {
     if (!threads)
         return;
-    table = new TableThread;
-    table->spare.reserve(batchesAhead + 2);
-    table->thread = std::thread(recordBatches, std::ref(*table));
+    table = std::make_unique<TableThread>();
+    TableThread &t = *table;
+    t.worker.start([&t] { recordBatches(t); });
     takePath = queuePath;
 }
 
+// Waits until every path queued is recorded; throws what the table's
+// thread threw.
 void endTable()
 {
     if (table == nullptr)
         return;
     if (!table->filling.empty())
         handOverBatch();
-    {
-        std::lock_guard<std::mutex> hold(table->lock);
-        table->closed = true;
-        table->changed.notify_all();
-    }
-    table->thread.join();
-    const bool failed = table->failed;
-    delete table;
-    table = nullptr;
+    table->full.close();
     takePath = recordTaken;
-    if (failed)
-        throw std::bad_alloc();
+    std::unique_ptr<TableThread> t = std::move(table);
+    t->worker.join();
 }
 
 // Reads the routes of the MRT dump IN into the table. False, with IN.error
@@ -549,9 +527,9 @@ int run(int argc, char **argv)
     // The names are read beside the routes, on a thread to spare.
     Names names;
     std::string namesError;
-    std::unique_ptr<Worker> namesReader;
+    Workers namesReader;
     if (namesFile != nullptr)
-        namesReader = std::make_unique<Worker>([&] {
+        namesReader.start([&] {
             if (!readNames(namesFile, names, namesError))
                 names.clear();
         });
@@ -562,8 +540,8 @@ int run(int argc, char **argv)
     for (const std::string &name : operandsOf(argc, argv, input.files0))
         if (!readOperand(name, settings, last, said))
             return 1; // a ranking that misses an input is wrong: none
-    if (namesReader != nullptr) {
-        namesReader->join();
+    if (namesFile != nullptr) {
+        namesReader.join();
         if (!namesError.empty()) {
             std::fprintf(stderr, "%s: %s\n", programName, namesError.c_str());
             return 1; // a wrong join is worse than none

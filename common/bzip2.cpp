@@ -1,11 +1,11 @@
 #include "bzip2.h"
+#include "workers.h"
 
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include <bzlib.h>
 
@@ -40,6 +40,7 @@ struct Segment {
     bool cut = false;            // the data ended inside it
     // Set by the worker that decodes it.
     bool done = false, ok = false;
+    bool outOfMemory = false; // memory ran out while it was decoded
     std::vector<char> content;
 };
 
@@ -377,37 +378,42 @@ std::shared_ptr<Segment> nextSegment(Splitter &sp)
     return nullptr;
 }
 
-// The pool that decodes segments.
+// The pool that decodes segments: the segments handed to it, and its
+// threads. A segment decoded is marked done under LOCK, and CHANGED tells
+// whoever waits for it.
 struct Pool {
+    BoundedQueue<std::shared_ptr<Segment>> queue{std::size_t(-1)};
     std::mutex lock;
     std::condition_variable changed;
-    std::deque<std::shared_ptr<Segment>> queue;
-    bool closing = false;
-    std::vector<std::thread> threads;
+    Workers threads; // last: joined first
+
+    ~Pool()
+    {
+        queue.close(true);
+        threads.wait();
+    }
 };
+
+// Marks S decoded, as OK or not, or not for want of memory.
+void finish(Pool &pool, Segment &s, bool ok, bool outOfMemory)
+{
+    std::lock_guard<std::mutex> hold(pool.lock);
+    s.ok = ok;
+    s.outOfMemory = outOfMemory;
+    s.done = true;
+    pool.changed.notify_all();
+}
 
 void work(Pool &pool)
 {
-    for (;;) {
-        std::shared_ptr<Segment> s;
-        {
-            std::unique_lock<std::mutex> hold(pool.lock);
-            pool.changed.wait(hold, [&] { return pool.closing || !pool.queue.empty(); });
-            if (pool.queue.empty())
-                return;
-            s = pool.queue.front();
-            pool.queue.pop_front();
-        }
-        bool ok;
+    for (std::shared_ptr<Segment> s; pool.queue.pop(s);) {
+        // Memory that runs out is the segment's to report: whoever waits
+        // for it says so, in order.
         try {
-            ok = decodeSegment(*s);
+            finish(pool, *s, decodeSegment(*s), false);
         } catch (const std::bad_alloc &) {
-            ok = false;
+            finish(pool, *s, false, true);
         }
-        std::lock_guard<std::mutex> hold(pool.lock);
-        s->ok = ok;
-        s->done = true;
-        pool.changed.notify_all();
     }
 }
 
@@ -436,9 +442,7 @@ void dispatch(Bzip2Blocks &b, const std::shared_ptr<Segment> &s)
         s->done = true;
         return;
     }
-    std::lock_guard<std::mutex> hold(b.pool.lock);
-    b.pool.queue.push_back(s);
-    b.pool.changed.notify_one();
+    b.pool.queue.push(std::shared_ptr<Segment>(s));
 }
 
 void waitFor(Bzip2Blocks &b, const std::shared_ptr<Segment> &s)
@@ -495,6 +499,8 @@ bool nextPiece(Bzip2Blocks &b, std::vector<char> &content)
             b.end = sp.error;
             return true;
         }
+        if (s->outOfMemory)
+            throw std::bad_alloc();
         if (!s->ok) {
             b.ending = true;
             b.end = s->cut || sp.error == "-" ? sp.error : "corrupt bzip2 data at byte " + std::to_string(s->offset);
@@ -525,20 +531,17 @@ bool nextPiece(Bzip2Blocks &b, std::vector<char> &content)
 
 } // namespace
 
-Bzip2Blocks *startBzip2Blocks(CompressedSource source, unsigned threads, std::uint64_t skip)
+Bzip2BlocksPtr startBzip2Blocks(CompressedSource source, unsigned threads, std::uint64_t skip)
 {
-    auto *b = new Bzip2Blocks;
+    Bzip2BlocksPtr b(std::make_unique<Bzip2Blocks>().release());
     b->source = std::move(source);
     b->sp.window.source = &b->source;
     b->inline_ = threads == 0;
     b->ahead = 2 * std::max(1u, threads);
     b->skip = skip;
-    try {
-        for (unsigned i = 0; i < threads; ++i)
-            b->pool.threads.emplace_back(work, std::ref(b->pool));
-    } catch (...) {
-        endBzip2Blocks(b);
-        throw;
+    for (unsigned i = 0; i < threads; ++i) {
+        Pool &pool = b->pool;
+        pool.threads.start([&pool] { work(pool); });
     }
     return b;
 }
@@ -556,35 +559,20 @@ bool nextBzip2Content(Bzip2Blocks &b, std::vector<char> &content, std::string &e
     return false;
 }
 
-void endBzip2Blocks(Bzip2Blocks *b)
+void Bzip2BlocksEnd::operator()(Bzip2Blocks *b) const
 {
-    {
-        std::lock_guard<std::mutex> hold(b->pool.lock);
-        b->pool.closing = true;
-        b->pool.queue.clear();
-        b->pool.changed.notify_all();
-    }
-    for (std::thread &t : b->pool.threads)
-        t.join();
-    delete b;
+    // The pool's destructor stops its threads and joins them.
+    std::unique_ptr<Bzip2Blocks> owned(b);
 }
 
 std::string decodeBzip2Blocks(const CompressedSource &source, const ContentSink &sink, unsigned threads,
                               std::uint64_t skip)
 {
-    Bzip2Blocks *b = startBzip2Blocks(source, std::max(1u, threads), skip);
+    Bzip2BlocksPtr b = startBzip2Blocks(source, std::max(1u, threads), skip);
     std::vector<char> content;
     std::string end;
-    try {
-        while (nextBzip2Content(*b, content, end))
-            if (!sink(std::move(content))) {
-                end = "-";
-                break;
-            }
-    } catch (...) {
-        endBzip2Blocks(b);
-        throw;
-    }
-    endBzip2Blocks(b);
+    while (nextBzip2Content(*b, content, end))
+        if (!sink(std::move(content)))
+            return "-";
     return end;
 }

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,11 +41,14 @@ std::string decodeBzip2Blocks(const CompressedSource &source, const ContentSink 
 // blocks are decoded on the caller's thread, as it asks for them), then
 // nextBzip2Content gives the next piece of content in order, or false at
 // the end, with END set as decodeBzip2Blocks would return it ("-" if
-// SOURCE failed); endBzip2Blocks ends it, at any time.
+// SOURCE failed); the pointer ends it, at any time, when it goes.
 struct Bzip2Blocks;
-Bzip2Blocks *startBzip2Blocks(CompressedSource source, unsigned threads, std::uint64_t skip);
+struct Bzip2BlocksEnd {
+    void operator()(Bzip2Blocks *b) const;
+};
+using Bzip2BlocksPtr = std::unique_ptr<Bzip2Blocks, Bzip2BlocksEnd>;
+Bzip2BlocksPtr startBzip2Blocks(CompressedSource source, unsigned threads, std::uint64_t skip);
 bool nextBzip2Content(Bzip2Blocks &b, std::vector<char> &content, std::string &end);
-void endBzip2Blocks(Bzip2Blocks *b);
 
 // Decodes the one bzip2 block whose bits, from its magic on, are [FROM, TO)
 // of the SIZE bytes at RAW, for a stream of LEVEL (1 to 9), into CONTENT.

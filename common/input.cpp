@@ -1,15 +1,13 @@
 #include "input.h"
 #include "bzip2.h"
+#include "workers.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <new>
-#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -83,7 +81,7 @@ struct Decoder {
     std::size_t keptUsed = 0;
     // On one thread, the blocks are decoded here, as they are asked for:
     // the piece of content being read out, from PIECE_USED on.
-    Bzip2Blocks *blocks = nullptr;
+    Bzip2BlocksPtr blocks;
     std::vector<char> piece;
     std::size_t pieceUsed = 0;
 };
@@ -138,9 +136,7 @@ void endMember(Decoder &d)
 // Frees whatever the library holds for D.
 void freeDecoder(Decoder &d)
 {
-    if (d.blocks != nullptr)
-        endBzip2Blocks(d.blocks);
-    d.blocks = nullptr;
+    d.blocks.reset();
     if (d.live && d.kind == Compression::Bzip2)
         BZ2_bzDecompressEnd(&d.bz);
 #ifndef ASPATHS_ISAL
@@ -529,8 +525,8 @@ bool openInput(Input &in, const std::string &operand, bool allowMRT)
             return false;
         if (c == Compression::None || in.decoders.size() == maxDecoders)
             break;
-        Decoder *d = new Decoder{};
-        in.decoders.push_back(d);
+        in.decoders.push_back(std::make_unique<Decoder>());
+        Decoder *d = in.decoders.back().get();
         d->kind = c;
         d->in.resize(std::max(readBlock, ahead.size()));
         std::memcpy(d->in.data(), ahead.data(), ahead.size());
@@ -566,41 +562,30 @@ bool openInput(Input &in, const std::string &operand, bool allowMRT)
     return true;
 }
 
+// The thread that decompresses ahead of the reader of an input: the
+// buffers it has filled, in order, and those read out, for it to fill
+// again. Its destructor stops and joins it.
 struct Pump {
-    std::thread thread;
-    std::mutex lock;
-    std::condition_variable changed;
-    std::deque<std::vector<char>> full; // content decompressed, in order
-    std::vector<std::vector<char>> spare; // buffers read out, for reuse
-    bool done = false;   // the thread has stopped: at the end, or (failed) not
-    bool failed = false; // reading failed; the input's error says why
-    bool stop = false;   // the reader has closed the input
+    // Buffers decompressed ahead of the reader, at the most: memory stays
+    // at a few times readBlock whatever the input.
+    static constexpr std::size_t ahead = 4;
+
+    BoundedQueue<std::vector<char>> full{ahead};  // content decompressed, in order
+    BoundedQueue<std::vector<char>> spare{ahead}; // buffers read out, for reuse
+    bool failed = false;       // reading failed (the input's error says why); set before full closes
     std::vector<char> current; // the buffer being read out, from USED on
     std::size_t used = 0;
+    Workers thread; // last: joined first
+
+    ~Pump()
+    {
+        full.close(true); // the reader has closed the input
+        thread.wait();
+    }
 };
 
 namespace {
 
-// Buffers decompressed ahead of the reader, at the most: memory stays at a
-// few times readBlock whatever the input.
-constexpr std::size_t pumpAhead = 4;
-
-// Hands CONTENT to the reader of P, once there is room; false if the
-// reader has closed the input.
-bool handOver(Pump &p, std::vector<char> &&content)
-{
-    std::unique_lock<std::mutex> hold(p.lock);
-    p.changed.wait(hold, [&] { return p.stop || p.full.size() < pumpAhead; });
-    if (p.stop)
-        return false;
-    p.full.push_back(std::move(content));
-    p.changed.notify_all();
-    return true;
-}
-
-// The decompressing thread of IN for bzip2 straight from the file: its
-// blocks on every core, from the first (the content the reader has had is
-// made again, and left out).
 // The compressed bytes of IN's bzip2 from the start: those kept, then the
 // rest of the file.
 CompressedSource bzip2Source(Input &in)
@@ -619,79 +604,60 @@ CompressedSource bzip2Source(Input &in)
     };
 }
 
+// The decompressing thread of IN for bzip2 straight from the file: its
+// blocks on every core, from the first (the content the reader has had is
+// made again, and left out).
 void pumpBzip2(Input &in, Pump &p)
 {
     Decoder &d = *in.decoders[0];
-    const CompressedSource source = bzip2Source(in);
-    std::string result;
-    try {
-        result = decodeBzip2Blocks(source, [&](std::vector<char> &&content) { return handOver(p, std::move(content)); },
-                                   inputThreads, d.produced);
-    } catch (const std::bad_alloc &) {
-        result = "out of memory";
-    }
-    std::lock_guard<std::mutex> hold(p.lock);
-    if (!result.empty() && result != "-")
+    const std::string result = decodeBzip2Blocks(
+        bzip2Source(in), [&](std::vector<char> &&content) { return p.full.push(std::move(content)); },
+        inputThreads, d.produced);
+    if (!result.empty() && result != "-") {
         in.error = result;
-    p.done = true;
-    p.failed = !result.empty() && !(result == "-" && p.stop);
-    p.changed.notify_all();
+        p.failed = true;
+    }
 }
 
 // The decompressing thread of IN: fills buffers, in order, until the
-// content ends or reading fails, or the reader closes IN.
+// content ends or reading fails, or the reader closes IN. However it ends,
+// the queue is closed behind the last buffer; a failure other than the
+// input's (memory running out) is thrown on, to the reader.
 void pump(Input &in, Pump &p)
 {
+    ClosesQueue<std::vector<char>> closes{p.full};
     if (in.decoders[0]->keeping)
         return pumpBzip2(in, p);
     for (;;) {
         std::vector<char> buf;
-        {
-            std::lock_guard<std::mutex> hold(p.lock);
-            if (!p.spare.empty()) {
-                buf = std::move(p.spare.back());
-                p.spare.pop_back();
-            }
+        p.spare.tryPop(buf);
+        buf.resize(readBlock);
+        const ssize_t r = readSource(in, in.decoders.size(), buf.data(), buf.size());
+        if (r <= 0) {
+            p.failed = r < 0;
+            return;
         }
-        ssize_t r;
-        try {
-            buf.resize(readBlock);
-            r = readSource(in, in.decoders.size(), buf.data(), buf.size());
-        } catch (const std::bad_alloc &) {
-            in.error = "out of memory";
-            r = -1;
-        }
-        if (r > 0) {
-            buf.resize(static_cast<std::size_t>(r));
-            if (!handOver(p, std::move(buf)))
-                return;
-            continue;
-        }
-        std::lock_guard<std::mutex> hold(p.lock);
-        p.done = true;
-        p.failed = r < 0;
-        p.changed.notify_all();
-        return;
+        buf.resize(static_cast<std::size_t>(r));
+        if (!p.full.push(std::move(buf)))
+            return;
     }
 }
 
 // Makes the next of P's buffers the current one, once the current one is
-// read out. False if there is none: the thread has stopped.
+// read out. False if there is none: the thread has stopped, and what it
+// threw is thrown here.
 bool nextBuffer(Input &in, Pump &p)
 {
     if (p.used != p.current.size())
         return true;
-    std::unique_lock<std::mutex> hold(p.lock);
-    p.changed.wait(hold, [&] { return !p.full.empty() || p.done; });
-    if (p.full.empty())
-        return false; // every buffer before the failure read out
-    if (p.spare.size() < pumpAhead && !in.decoders[0]->keeping) // kept for the thread to fill again
-        p.spare.push_back(std::move(p.current));
-    p.current = std::move(p.full.front());
-    p.full.pop_front();
+    if (!in.decoders[0]->keeping) // kept for the thread to fill again
+        p.spare.tryPush(std::move(p.current));
     p.used = 0;
-    p.changed.notify_all();
-    return true;
+    if (p.full.pop(p.current))
+        return true;
+    p.current.clear();
+    p.thread.join(); // every buffer before the end read out
+    return false;
 }
 
 // pull for bzip2 straight from the file on one thread: its blocks decoded
@@ -736,8 +702,9 @@ ssize_t pull(Input &in, char *buf, std::size_t n)
         // decoder that recognised the content is not needed.
         if (in.decoders[0]->keeping)
             endMember(*in.decoders[0]);
-        in.pump = new Pump;
-        in.pump->thread = std::thread(pump, std::ref(in), std::ref(*in.pump));
+        in.pump = std::make_unique<Pump>();
+        Pump &p = *in.pump;
+        p.thread.start([&in, &p] { pump(in, p); });
     }
     Pump &p = *in.pump;
     if (!nextBuffer(in, p))
@@ -761,6 +728,13 @@ ssize_t takeInput(Input &in, std::vector<char> &buf, std::size_t &from)
     std::swap(buf, p.current);
     p.used = p.current.size(); // what buf was: read out, for the thread to fill again
     return static_cast<ssize_t>(buf.size() - from);
+}
+
+Input::Input() = default;
+
+Input::~Input()
+{
+    closeInput(*this);
 }
 
 void setInputThreads(unsigned n)
@@ -802,20 +776,9 @@ bool peekInput(Input &in, std::size_t n, std::string_view &ahead)
 
 void closeInput(Input &in)
 {
-    if (in.pump != nullptr) {
-        {
-            std::lock_guard<std::mutex> hold(in.pump->lock);
-            in.pump->stop = true;
-            in.pump->changed.notify_all();
-        }
-        in.pump->thread.join();
-        delete in.pump;
-        in.pump = nullptr;
-    }
-    for (Decoder *d : in.decoders) {
+    in.pump.reset(); // stopped and joined
+    for (const std::unique_ptr<Decoder> &d : in.decoders)
         freeDecoder(*d);
-        delete d;
-    }
     in.decoders.clear();
     if (in.ownsFd)
         close(in.fd);

@@ -11,6 +11,7 @@
 #define INPUT_H
 
 #include <atomic>
+#include <memory>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -46,11 +47,15 @@ struct Input {
     std::size_t headUsed = 0;
     // The decompression stages, the outermost first; the last gives the
     // content. Owned: closeInput frees them.
-    std::vector<Decoder *> decoders;
+    std::vector<std::unique_ptr<Decoder>> decoders;
     Content content = Content::Text;
     std::string error; // what went wrong, once a call has failed
     std::atomic<std::uint64_t> rawBytes{0}; // bytes read from the file itself, compressed or not
-    Pump *pump = nullptr;       // the decompressing thread, once started
+    std::unique_ptr<Pump> pump; // the decompressing thread, once started
+    Input();
+    ~Input(); // closes the input, if still open
+    Input(const Input &) = delete;
+    Input &operator=(const Input &) = delete;
 };
 
 // Opens OPERAND ("-" for standard input) and recognises its form; MRT is

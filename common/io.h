@@ -3,20 +3,19 @@
 #define IO_H
 
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #include <new>
-#include <thread>
 #include <vector>
 
 #include <unistd.h>
 
 #include "input.h"
 #include "window.h"
+#include "workers.h"
 
 // Calls ON_LINE(BEGIN, END) for every whole line of [P, END), where the
 // window of 64 bytes from any byte may be read and [P, FROM) holds no
@@ -88,111 +87,70 @@ bool forEachLineOnThreads(Input &in, unsigned threads, OnLine &&onLine, AfterBlo
         std::vector<char> bytes; // whole lines, and a window past them
         std::size_t size = 0;
     };
-    std::mutex lock;
-    std::condition_variable changed;
-    std::deque<Block> full;
-    std::vector<std::vector<char>> spare;
-    spare.reserve(2 * std::size_t(threads) + 2);
-    bool closing = false, failed = false;
+    // Blocks to split, a few per thread; the buffers split, for reuse.
+    BoundedQueue<Block> full(2 * std::size_t(threads));
+    BoundedQueue<std::vector<char>> spare(2 * std::size_t(threads) + 2);
+    // A thread that fails closes the queue: the reading stops, and the
+    // failure is thrown by join.
     auto work = [&] {
-        for (;;) {
-            Block b;
-            {
-                std::unique_lock<std::mutex> hold(lock);
-                changed.wait(hold, [&] { return closing || !full.empty(); });
-                if (full.empty())
-                    return;
-                b = std::move(full.front());
-                full.pop_front();
-                changed.notify_all();
-            }
-            try {
-                const char *p = b.bytes.data(), *end = p + b.size;
-                p = splitLines(p, p, end, onLine);
-                if (p != end)
-                    onLine(p, end); // the last line, with no newline
-                afterBlock();
-            } catch (const std::bad_alloc &) {
-                std::lock_guard<std::mutex> hold(lock);
-                failed = true;
-            }
-            std::lock_guard<std::mutex> hold(lock);
-            if (spare.size() < spare.capacity())
-                spare.push_back(std::move(b.bytes)); // never a failure here
-            changed.notify_all();
+        ClosesQueue<Block> closes{full};
+        for (Block b; full.pop(b);) {
+            const char *p = b.bytes.data(), *end = p + b.size;
+            p = splitLines(p, p, end, onLine);
+            if (p != end)
+                onLine(p, end); // the last line, with no newline
+            afterBlock();
+            spare.tryPush(std::move(b.bytes));
         }
     };
-    std::vector<std::thread> pool;
-    auto finish = [&](bool result) {
+    struct Pool {
+        BoundedQueue<Block> &full;
+        Workers workers;
+        ~Pool()
         {
-            std::lock_guard<std::mutex> hold(lock);
-            closing = true;
-            changed.notify_all();
+            full.close(true);
+            workers.wait();
         }
-        for (std::thread &t : pool)
-            t.join();
-        if (failed)
-            throw std::bad_alloc();
+    } pool{full, {}};
+    for (unsigned i = 0; i != threads; ++i)
+        pool.workers.start(work);
+    auto finish = [&](bool result) {
+        full.close();
+        pool.workers.join();
         return result;
     };
-    auto handOver = [&](Block &&b) {
-        std::unique_lock<std::mutex> hold(lock);
-        changed.wait(hold, [&] { return full.size() < 2 * std::size_t(threads); });
-        full.push_back(std::move(b));
-        changed.notify_all();
-    };
-    try {
-        for (unsigned i = 0; i != threads; ++i)
-            pool.emplace_back(work);
-        std::vector<char> buf(readBlock + windowSize);
-        std::size_t kept = 0; // bytes of an unfinished line at the front of buf
-        for (;;) {
-            if (kept + windowSize == buf.size())
-                buf.resize(2 * buf.size() - windowSize);
-            beforeRead();
-            const ssize_t n = readInput(in, buf.data() + kept, buf.size() - windowSize - kept);
-            if (n < 0)
-                return finish(false);
-            if (n == 0) {
-                if (kept != 0)
-                    handOver(Block{std::move(buf), kept});
-                return finish(true);
-            }
-            // The whole lines go; the unfinished one starts the next block.
-            const char *p = buf.data(), *end = p + kept + n;
-            const char *last = end;
-            while (last != p + kept && last[-1] != '\n')
-                --last;
-            if (last == p + kept) { // no line ends yet
-                kept += n;
-                continue;
-            }
-            std::vector<char> next;
-            {
-                std::lock_guard<std::mutex> hold(lock);
-                if (!spare.empty()) {
-                    next = std::move(spare.back());
-                    spare.pop_back();
-                }
-            }
-            next.resize(std::max(readBlock, std::size_t(end - last)) + windowSize);
-            kept = end - last;
-            std::memcpy(next.data(), last, kept);
-            std::memset(buf.data() + (last - p), 0, windowSize); // the window past the last line
-            handOver(Block{std::move(buf), std::size_t(last - p)});
-            buf = std::move(next);
+    std::vector<char> buf(readBlock + windowSize);
+    std::size_t kept = 0; // bytes of an unfinished line at the front of buf
+    for (;;) {
+        if (kept + windowSize == buf.size())
+            buf.resize(2 * buf.size() - windowSize);
+        beforeRead();
+        const ssize_t n = readInput(in, buf.data() + kept, buf.size() - windowSize - kept);
+        if (n < 0)
+            return finish(false);
+        if (n == 0) {
+            if (kept != 0)
+                full.push(Block{std::move(buf), kept});
+            return finish(true);
         }
-    } catch (...) {
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            closing = true;
-            full.clear();
-            changed.notify_all();
+        // The whole lines go; the unfinished one starts the next block.
+        const char *p = buf.data(), *end = p + kept + n;
+        const char *last = end;
+        while (last != p + kept && last[-1] != '\n')
+            --last;
+        if (last == p + kept) { // no line ends yet
+            kept += n;
+            continue;
         }
-        for (std::thread &t : pool)
-            if (t.joinable())
-                t.join();
-        throw;
+        std::vector<char> next;
+        spare.tryPop(next);
+        next.resize(std::max(readBlock, std::size_t(end - last)) + windowSize);
+        kept = end - last;
+        std::memcpy(next.data(), last, kept);
+        std::memset(buf.data() + (last - p), 0, windowSize); // the window past the last line
+        if (!full.push(Block{std::move(buf), std::size_t(last - p)}))
+            return finish(false); // a thread failed: join says how
+        buf = std::move(next);
     }
 }
 

@@ -11,7 +11,6 @@
 #include <mutex>
 #include <new>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "input.h"
@@ -19,6 +18,7 @@
 #include "mrt_format.h"
 #include "progress.h"
 #include "select.h"
+#include "workers.h"
 
 // Reads the MRT records of IN to its end and hands the routes SELECT
 // chooses to SINK (see sink.h), calling its beforeRead() before every
@@ -85,7 +85,7 @@ struct SharedInput {
     // A record passed over unread, not yet all read: its bytes to come, and
     // where it began, for the message if the input ends first.
     std::uint64_t skip = 0, skipAt = 0, skipLength = 0;
-    bool ended = false, ok = true, failed = false;
+    bool ended = false, ok = true;
     MRTState reading; // what reading shows: records, and the peer tables
     std::shared_ptr<const PeerTable> peers = std::make_shared<PeerTable>();
 };
@@ -97,18 +97,18 @@ struct SharedInput {
 bool readBlockOf(SharedInput &si, Block &b, Progress *progress);
 
 // One of the threads that read SI, with a sink that MAKE_SINK makes: blocks
-// in turn, each decoded with a
-// state of its own (on its own stack, so that no other thread's counts
-// share its cache lines), added to TOTAL at the end.
+// in turn, each decoded with a state of its own (on its own stack, so that
+// no other thread's counts share its cache lines), added to TOTAL at the
+// end. A failure ends the reading of every thread, and is thrown on.
 template <class MakeSink>
 void readAndDecode(SharedInput &si, MRTState &total, MakeSink &makeSink, Progress *progress)
 {
     MRTState state;
     const Selection &select = *si.select;
-    auto sink = makeSink();
     Block b;
     const PeerTable *peers = nullptr;
     try {
+        auto sink = makeSink();
         for (;;) {
             {
                 std::lock_guard<std::mutex> hold(si.lock);
@@ -137,9 +137,10 @@ void readAndDecode(SharedInput &si, MRTState &total, MakeSink &makeSink, Progres
             }
             sink.batchDone();
         }
-    } catch (const std::bad_alloc &) {
+    } catch (...) {
         std::lock_guard<std::mutex> hold(si.lock);
-        si.failed = si.ended = true;
+        si.ended = true;
+        throw;
     }
 }
 
@@ -154,23 +155,18 @@ bool readMRTOnThreads(Input &in, MRTState &state, const Selection &select, unsig
     si.in = &in;
     si.select = &select;
     MRTState decoded; // the counts of every thread, added under SI.lock
-    std::vector<std::thread> pool;
+    Workers pool;
     try {
         for (unsigned i = 0; i != threads; ++i)
-            pool.emplace_back([&] { readAndDecode(si, decoded, makeSink, progress); });
+            pool.start([&] { readAndDecode(si, decoded, makeSink, progress); });
     } catch (...) { // a thread that could not start: the others stop too
         {
             std::lock_guard<std::mutex> hold(si.lock);
             si.ended = true;
         }
-        for (std::thread &t : pool)
-            t.join();
         throw;
     }
-    for (std::thread &t : pool)
-        t.join();
-    if (si.failed)
-        throw std::bad_alloc();
+    pool.join();
     mergeState(state, si.reading);
     state.records += si.reading.records;
     state.peers = si.reading.peers;

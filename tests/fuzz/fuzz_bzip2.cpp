@@ -57,12 +57,11 @@ bool splitDecode(const std::string &bytes, unsigned threads, std::string &conten
         return static_cast<ssize_t>(k);
     };
     if (threads == 0) { // a piece at a time, on this thread
-        Bzip2Blocks *b = startBzip2Blocks(source, 0, 0);
+        Bzip2BlocksPtr b = startBzip2Blocks(source, 0, 0);
         std::vector<char> piece;
         std::string end;
         while (nextBzip2Content(*b, piece, end))
             content.append(piece.data(), piece.size());
-        endBzip2Blocks(b);
         return end.empty();
     }
     const std::string result = decodeBzip2Blocks(
