@@ -27,6 +27,7 @@
 #include "progress.h"
 #include "names.h"
 #include "report.h"
+#include "fault.h"
 #include "workers.h"
 #include "ranker.h"
 #include "table_sink.h"
@@ -185,6 +186,8 @@ void recordBatches(TableThread &t)
 {
     ClosesQueue<std::vector<std::int64_t>> closes{t.full};
     for (std::vector<std::int64_t> batch; t.full.pop(batch);) {
+        if (faultHere("table", "memory"))
+            throw std::bad_alloc();
         for (std::size_t at = 0; at < batch.size();) {
             const std::size_t n = static_cast<std::size_t>(batch[at]);
             recordTaken(batch.data() + at + 1, n);

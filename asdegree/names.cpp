@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "fault.h"
 #include "input.h"
 #include "io.h"
 
@@ -89,6 +90,8 @@ struct AS {
 
 bool readNames(const std::string &file, Names &names, std::string &error)
 {
+    if (faultHere("names", "memory"))
+        throw std::bad_alloc();
     Input in;
     if (!openInput(in, file, false)) {
         error = file + ": " + in.error;

@@ -1,4 +1,5 @@
 #include "bzip2.h"
+#include "fault.h"
 #include "workers.h"
 
 #include <condition_variable>
@@ -410,6 +411,8 @@ void work(Pool &pool)
         // Memory that runs out is the segment's to report: whoever waits
         // for it says so, in order.
         try {
+            if (faultHere("bzip2", "memory"))
+                throw std::bad_alloc();
             finish(pool, *s, decodeSegment(*s), false);
         } catch (const std::bad_alloc &) {
             finish(pool, *s, false, true);
@@ -474,6 +477,9 @@ bool nextPiece(Bzip2Blocks &b, std::vector<char> &content)
         std::shared_ptr<Segment> s = b.pending.front();
         b.pending.pop_front();
         waitFor(b, s);
+        if (s->outOfMemory)
+            throw std::bad_alloc(); // not damage: said as what it is
+
         // A segment that fails may be the first part of a block that a
         // magic by chance cut in two: joined with the next, it is decoded
         // here, as often as it takes, up to its stream's end.
@@ -499,8 +505,6 @@ bool nextPiece(Bzip2Blocks &b, std::vector<char> &content)
             b.end = sp.error;
             return true;
         }
-        if (s->outOfMemory)
-            throw std::bad_alloc();
         if (!s->ok) {
             b.ending = true;
             b.end = s->cut || sp.error == "-" ? sp.error : "corrupt bzip2 data at byte " + std::to_string(s->offset);

@@ -1,5 +1,6 @@
 #include "input.h"
 #include "bzip2.h"
+#include "fault.h"
 #include "workers.h"
 
 #include <algorithm>
@@ -280,6 +281,10 @@ ssize_t readSource(Input &in, std::size_t depth, char *buf, std::size_t n)
     if (depth != 0)
         return decode(in, depth - 1, buf, n);
     for (;;) {
+        if (faultHere("read", "read")) {
+            errno = EIO;
+            return fail(in, std::strerror(errno));
+        }
         const ssize_t r = read(in.fd, buf, n);
         if (r >= 0) {
             in.rawBytes.fetch_add(static_cast<std::uint64_t>(r), std::memory_order_relaxed);
@@ -629,6 +634,8 @@ void pump(Input &in, Pump &p)
     if (in.decoders[0]->keeping)
         return pumpBzip2(in, p);
     for (;;) {
+        if (faultHere("pump", "memory"))
+            throw std::bad_alloc();
         std::vector<char> buf;
         p.spare.tryPop(buf);
         buf.resize(readBlock);

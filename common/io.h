@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "input.h"
+#include "fault.h"
 #include "window.h"
 #include "workers.h"
 
@@ -95,6 +96,8 @@ bool forEachLineOnThreads(Input &in, unsigned threads, OnLine &&onLine, AfterBlo
     auto work = [&] {
         ClosesQueue<Block> closes{full};
         for (Block b; full.pop(b);) {
+            if (faultHere("lines", "memory"))
+                throw std::bad_alloc();
             const char *p = b.bytes.data(), *end = p + b.size;
             p = splitLines(p, p, end, onLine);
             if (p != end)

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fault.h"
 #include "input.h"
 #include "mrt.h"
 #include "mrt_format.h"
@@ -117,6 +118,8 @@ void readAndDecode(SharedInput &si, MRTState &total, MakeSink &makeSink, Progres
                     return;
                 }
             }
+            if (faultHere("records", "memory"))
+                throw std::bad_alloc();
             for (const Part &part : b.parts) {
                 if (part.peers.get() != peers) {
                     state.peers = *part.peers;
