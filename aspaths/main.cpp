@@ -131,6 +131,26 @@ bool textPaths(Input &in, const Settings &settings, PathOutput &out, TextCounts 
     });
 }
 
+// Reads the routes of the MRT dump IN into SINK, writes out what it holds,
+// and says what went wrong and, for --stats, what the dump held. False if
+// it could not be read whole or is damaged.
+template <class Sink>
+bool dumpInto(Input &in, const Settings &settings, Sink &sink, Progress &progress)
+{
+    MRTState state;
+    bool ok = readMRT(in, state, settings.select, sink, &progress);
+    sink.beforeRead(); // the lines held, written
+    progressEnd(progress);
+    if (!ok)
+        inputFailure(in);
+    ok = reportMalformed(in, state) && ok;
+    warnIfNoneSelected(in.name, settings.select, state.routes4 + state.routes6,
+                       state.routes4 + state.routes6 + state.unselectedRoutes);
+    if (settings.stats)
+        reportMRTStats(in, state);
+    return ok;
+}
+
 // Counts the routes and withdrawals of the text route records of IN by
 // session into SESSIONS. False if reading failed.
 bool textSessions(Input &in, const Settings &settings, Sessions &sessions, Progress &progress)
@@ -163,15 +183,8 @@ bool operandSessions(const std::string &name, const Settings &settings, Sessions
     Progress progress;
     progressStart(progress, in, settings.progress && ok);
     if (ok && in.content == Content::MRT) {
-        MRTState state;
-        SessionSink sink{sessions};
-        ok = readMRT(in, state, settings.select, sink, &progress);
-        progressEnd(progress);
-        if (!ok)
-            inputFailure(in);
-        ok = reportMalformed(in, state) && ok;
-        if (settings.stats)
-            reportMRTStats(in, state);
+        SessionSink sink(sessions);
+        ok = dumpInto(in, settings, sink, progress);
     } else {
         if (ok)
             ok = textSessions(in, settings, sessions, progress);
@@ -191,23 +204,13 @@ bool operandPaths(const std::string &name, const Settings &settings, PathOutput 
     Progress progress;
     progressStart(progress, in, settings.progress && ok);
     if (ok && in.content == Content::MRT) {
-        MRTState state;
         if (settings.select.sanitize) {
             LineSink<true> sink(out);
-            ok = readMRT(in, state, settings.select, sink, &progress);
+            ok = dumpInto(in, settings, sink, progress);
         } else {
             LineSink<false> sink(out);
-            ok = readMRT(in, state, settings.select, sink, &progress);
+            ok = dumpInto(in, settings, sink, progress);
         }
-        flushPaths(out);
-        progressEnd(progress);
-        if (!ok)
-            inputFailure(in);
-        ok = reportMalformed(in, state) && ok;
-        warnIfNoneSelected(in.name, settings.select, state.routes4 + state.routes6,
-                           state.routes4 + state.routes6 + state.unselectedRoutes);
-        if (settings.stats)
-            reportMRTStats(in, state);
     } else {
         TextCounts counts;
         if (ok)

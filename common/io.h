@@ -41,6 +41,19 @@ const char *splitLines(const char *p, const char *from, const char *end, OnLine 
     return p;
 }
 
+// Reads more of IN into BUF after the KEPT bytes of an unfinished line at
+// its front, the buffer doubled first if they fill it; nothing is read into
+// its last window, which is there to be looked at past the last line.
+// BEFORE_READ() is called first. Returns as readInput does.
+template <class BeforeRead>
+ssize_t readAfter(Input &in, std::vector<char> &buf, std::size_t kept, BeforeRead &beforeRead)
+{
+    if (kept + windowSize == buf.size())
+        buf.resize(2 * buf.size() - windowSize);
+    beforeRead();
+    return readInput(in, buf.data() + kept, buf.size() - windowSize - kept);
+}
+
 // Reads IN to its end and calls ON_LINE(BEGIN, END) for every line, the
 // newline not included; a last line without a newline is still a line.
 // A line longer than the buffer grows the buffer, so lines of any length
@@ -56,10 +69,7 @@ bool forEachLine(Input &in, OnLine &&onLine, BeforeRead &&beforeRead)
     std::vector<char> buf(readBlock + windowSize);
     std::size_t kept = 0; // bytes of an unfinished line at the front of buf
     for (;;) {
-        if (kept + windowSize == buf.size())
-            buf.resize(2 * buf.size() - windowSize);
-        beforeRead();
-        const ssize_t n = readInput(in, buf.data() + kept, buf.size() - windowSize - kept);
+        const ssize_t n = readAfter(in, buf, kept, beforeRead);
         if (n < 0)
             return false;
         const char *p = buf.data();
@@ -125,10 +135,7 @@ bool forEachLineOnThreads(Input &in, unsigned threads, OnLine &&onLine, AfterBlo
     std::vector<char> buf(readBlock + windowSize);
     std::size_t kept = 0; // bytes of an unfinished line at the front of buf
     for (;;) {
-        if (kept + windowSize == buf.size())
-            buf.resize(2 * buf.size() - windowSize);
-        beforeRead();
-        const ssize_t n = readInput(in, buf.data() + kept, buf.size() - windowSize - kept);
+        const ssize_t n = readAfter(in, buf, kept, beforeRead);
         if (n < 0)
             return finish(false);
         if (n == 0) {
