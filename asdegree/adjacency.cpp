@@ -239,13 +239,6 @@ void compactAll()
     }
 }
 
-void removeEntry(std::size_t slot)
-{
-    forgetSlots();
-    asv.erase(asv.begin() + slot);
-    sortedLength.erase(sortedLength.begin() + slot);
-}
-
 void clearTable()
 {
     knownLinks.assign(std::size_t(1) << 16, noLink);

@@ -117,9 +117,6 @@ void compactList(std::vector<ASN> &list, std::size_t sorted = 0);
 // Compacts every list, so that each list's length is its AS's degree.
 void compactAll();
 
-// Removes the entry at SLOT; later entries move down one slot, in order.
-void removeEntry(std::size_t slot);
-
 // Empties the table, and the set of links in front of it.
 void clearTable();
 

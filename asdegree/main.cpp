@@ -448,7 +448,19 @@ bool readOperand(const std::string &name, const Settings &settings, KeptLine &la
     return ok;
 }
 
-int run(int argc, char **argv)
+// What the command line asks, beyond the operands.
+struct Options {
+    Settings settings;
+    InputOptions input;
+    std::size_t top = reportSize;
+    bool links = false;
+    ReportStyle style;
+    const char *namesFile = nullptr;
+};
+
+// Reads the options of ARGV; a wrong one, or two that cannot go together,
+// ends the program with a usage error.
+Options parseOptions(int argc, char **argv)
 {
     std::vector<option> longOptions = {
         {"top", required_argument, nullptr, 'n'},
@@ -465,26 +477,23 @@ int run(int argc, char **argv)
     addSelectionOptions(longOptions);
     addInputOptions(longOptions);
     longOptions.push_back({nullptr, 0, nullptr, 0});
-    Settings settings;
-    std::size_t top = reportSize;
-    bool links = false, topGiven = false, quiet = false, formatGiven = false;
-    ReportStyle style;
-    const char *namesFile = nullptr;
-    InputOptions input;
+    Options o;
+    Settings &settings = o.settings;
+    bool topGiven = false, quiet = false, formatGiven = false;
     opterr = 0;
     for (int c; (c = getopt_long(argc, argv, ":n:46qj:", longOptions.data(), nullptr)) != -1;) {
-        if (selectionOption(c, optarg, settings.select) || inputOption(c, optarg, input))
+        if (selectionOption(c, optarg, settings.select) || inputOption(c, optarg, o.input))
             continue;
         switch (c) {
         case 'n':
-            top = topValue(optarg);
+            o.top = topValue(optarg);
             topGiven = true;
             break;
         case optionTransit:
             settings.transit = true;
             break;
         case optionLinks:
-            links = true;
+            o.links = true;
             break;
         case optionStats:
             settings.stats = true;
@@ -493,12 +502,12 @@ int run(int argc, char **argv)
             quiet = true;
             break;
         case optionFormat:
-            if (!parseFormat(optarg, style.format))
+            if (!parseFormat(optarg, o.style.format))
                 usageError(std::string("invalid format: '") + optarg + "' (text, csv or json)");
-            formatGiven = style.format != Format::Text;
+            formatGiven = o.style.format != Format::Text;
             break;
         case optionNames:
-            namesFile = optarg;
+            o.namesFile = optarg;
             break;
         case optionEachFamily:
             settings.eachFamily = true;
@@ -511,21 +520,33 @@ int run(int argc, char **argv)
             badOption(c, argv);
         }
     }
-    settings.threads = input.threads != 0 ? input.threads : usableCores();
+    settings.threads = o.input.threads != 0 ? o.input.threads : usableCores();
     settings.progress = !quiet && stderrIsTerminal();
-    setInputThreads(settings.threads);
-    const bool transit = settings.transit;
-    if (transit)
-        takePath = recordTaken = recordTransitPath;
+    const bool links = o.links;
     if (links && topGiven)
         usageError("options '--links' and '-n' cannot be given together: --links writes every link");
     if (links && formatGiven)
         usageError("options '--links' and '--format' cannot be given together: links are path lines, to merge");
-    if (links && namesFile != nullptr)
+    if (links && o.namesFile != nullptr)
         usageError("options '--links' and '--names' cannot be given together: links are path lines, to merge");
     if (settings.eachFamily && (links || !settings.select.ipv4 || !settings.select.ipv6))
         usageError(std::string("options '--each-family' and '") + (links ? "--links" : settings.select.ipv4 ? "-4" : "-6") +
                    "' cannot be given together: --each-family ranks both families");
+    return o;
+}
+
+int run(int argc, char **argv)
+{
+    const Options o = parseOptions(argc, argv);
+    const Settings &settings = o.settings;
+    const bool transit = settings.transit, links = o.links;
+    const char *namesFile = o.namesFile;
+    const std::size_t top = o.top;
+    ReportStyle style = o.style;
+    const InputOptions &input = o.input;
+    setInputThreads(settings.threads);
+    if (transit)
+        takePath = recordTaken = recordTransitPath;
     transitLinks = transit;
     // The names are read beside the routes, on a thread to spare.
     Names names;
@@ -565,6 +586,7 @@ int run(int argc, char **argv)
         appendRanking(report, top, settings.eachFamily ? 4 : 0);
         if (settings.eachFamily) {
             clearTable();
+            forgetRecordedPath();
             recordLinks(ipv6Links, transit);
             compactAll();
             appendRanking(report, top, 6);

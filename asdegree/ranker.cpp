@@ -69,7 +69,7 @@ const char *skipBlanks(const char *p, const char *end)
 
 // readPathLine for any line, a number at a time; LINK records a link.
 template <void (*link)(ASN, ASN)>
-void readAnyLine(const char *begin, const char *end, KeptLine &last)
+void readLineByNumbers(const char *begin, const char *end, KeptLine &last)
 {
     const char *known = last.recorded ? sharedTail(begin, end, last) : end;
     ASN previous, current;
@@ -109,16 +109,17 @@ inline ASN digitRun(const char *p, std::size_t first, std::size_t last)
 
 namespace {
 
-// readPathLine, LINK recording each link.
+// readPathLine, LINK recording each link: a plain line from masks of its
+// bytes, any other by readLineByNumbers.
 template <void (*link)(ASN, ASN)>
-void readLineWith(const char *begin, const char *end, KeptLine &last)
+void readLineByMasks(const char *begin, const char *end, KeptLine &last)
 {
     // Nearly every line is a plain line: at most a window long, of digits
     // and spaces only, no number of more than 8 digits. Its numbers are
     // found all at once from masks of its bytes, not a byte at a time.
     const std::size_t n = end - begin;
     if (n > windowSize) {
-        readAnyLine<link>(begin, end, last);
+        readLineByNumbers<link>(begin, end, last);
         return;
     }
     const std::uint64_t line = bitsBelow(n);
@@ -127,7 +128,7 @@ void readLineWith(const char *begin, const char *end, KeptLine &last)
     eight &= eight >> 2;
     eight &= eight >> 4; // the starts of 8 digits in a row
     if ((digits | (equalMask(begin, ' ') & line)) != line || (eight & digits >> 8) != 0) {
-        readAnyLine<link>(begin, end, last);
+        readLineByNumbers<link>(begin, end, last);
         return;
     }
     std::uint64_t starts = digits & ~(digits << 1), ends = digits & ~(digits >> 1);
@@ -165,7 +166,7 @@ void readLineWith(const char *begin, const char *end, KeptLine &last)
 
 void readPathLine(const char *begin, const char *end, KeptLine &last)
 {
-    readLineWith<recordLink>(begin, end, last);
+    readLineByMasks<recordLink>(begin, end, last);
 }
 
 namespace {
@@ -250,12 +251,24 @@ inline std::size_t sharedTailLength(const std::int64_t *asns, std::size_t n, con
 
 } // namespace
 
+namespace {
+
+// The path recordPath recorded last, every pair of it in the table.
+std::vector<std::int64_t> recordedPath;
+
+} // namespace
+
+void forgetRecordedPath()
+{
+    recordedPath.clear();
+}
+
 void recordPath(const std::int64_t *asns, std::size_t n)
 {
     // The routes of a table come grouped by prefix, and the paths to one
     // prefix end alike: the pairs of the tail this path shares with the
     // last are in the table already, all but the first that reaches it.
-    static std::vector<std::int64_t> last;
+    std::vector<std::int64_t> &last = recordedPath;
     const std::size_t shared = sharedTailLength(asns, n, last.data(), last.size());
     for (std::size_t i = 1; i <= n - shared && i < n; ++i)
         recordLink(static_cast<ASN>(asns[i - 1]), static_cast<ASN>(asns[i]));
@@ -374,7 +387,7 @@ void noteLink(ASN a, ASN b)
 void notePathLine(const char *begin, const char *end)
 {
     thread_local KeptLine last;
-    readLineWith<noteLink>(begin, end, last);
+    readLineByMasks<noteLink>(begin, end, last);
 }
 
 void passOnLinks()

@@ -52,6 +52,10 @@ void appendLinks(std::string &out);
 // are not looked up again.
 void recordPath(const std::int64_t *asns, std::size_t n);
 
+// Forgets the path recordPath recorded last, so that the next is recorded
+// whole: for a table that has been emptied.
+void forgetRecordedPath();
+
 // Records the transit neighbours of the path ASNS[0..N), as
 // readTransitLine does those of a line.
 void recordTransitPath(const std::int64_t *asns, std::size_t n);

@@ -115,17 +115,6 @@ TEST_F(Table, ManyNeighboursStayWithinBoundAndCountRight)
     EXPECT_EQ(asv[0].second, List(distinct.begin(), distinct.end()));
 }
 
-TEST_F(Table, RemovalKeepsOrder)
-{
-    insertOnePair(1, 2);
-    insertOnePair(3, 4);
-    removeEntry(1);
-    ASSERT_EQ(asv.size(), 3u);
-    EXPECT_EQ(asv[0].first, 1);
-    EXPECT_EQ(asv[1].first, 3);
-    EXPECT_EQ(asv[2].first, 4);
-}
-
 // Multiples of a bucket count all share one bucket under the identity hash,
 // and a lookup then walks them all: built input must not do that. The
 // counts are ones the index takes as it grows (and a power of two); ten
