@@ -5,69 +5,9 @@
 
 #include "asn.h"
 
-namespace {
-
-constexpr std::uint64_t ones = 0x0101010101010101ull;
-constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
-
-// The high bit of every byte of W that equals C, and no other bit.
-inline std::uint64_t bytesEqual(std::uint64_t w, unsigned char c)
-{
-    const std::uint64_t t = w ^ (ones * c);
-    return ~(((t & low7) + low7) | t | low7);
-}
-
-// Returns the position just after the Nth "|" in [P, END), or nullptr if
-// there are fewer. Eight bytes at a time: route records' first fields are
-// short, and a call per separator would cost more than the scan.
-const char *afterNthBar(const char *p, const char *end, int n)
-{
-    for (; end - p >= 8; p += 8) {
-        // A word holds few separators: count them off one by one.
-        for (std::uint64_t bars = bytesEqual(load8(p), '|'); bars != 0; bars &= bars - 1)
-            if (--n == 0)
-                return p + __builtin_ctzll(bars) / 8 + 1;
-    }
-    for (; p != end; ++p)
-        if (*p == '|' && --n == 0)
-            return p + 1;
-    return nullptr;
-}
-
-// Returns the first "|" or "[" in [P, END), or END.
-const char *fieldEnd(const char *p, const char *end)
-{
-    for (; end - p >= 8; p += 8) {
-        const std::uint64_t w = load8(p);
-        const std::uint64_t hits = bytesEqual(w, '|') | bytesEqual(w, '[');
-        if (hits != 0)
-            return p + __builtin_ctzll(hits) / 8;
-    }
-    while (p != end && *p != '|' && *p != '[')
-        ++p;
-    return p;
-}
-
-} // namespace
-
-std::string_view getASPATH(std::string_view line)
-{
-    const char *end = line.data() + line.size();
-    const char *field = afterNthBar(line.data(), end, pathField - 1);
-    if (field == nullptr)
-        return {};
-    // The ADD-PATH records (TABLE_DUMP2_AP, BGP4MP_AP...) hold the path
-    // identifier in the 7th field and the path in the 8th.
-    const char *first = static_cast<const char *>(std::memchr(line.data(), '|', line.size()));
-    if (first - line.data() >= 3 && std::memcmp(first - 3, "_AP", 3) == 0 &&
-        (field = afterNthBar(field, end, 1)) == nullptr)
-        return {};
-    return {field, static_cast<std::size_t>(fieldEnd(field, end) - field)};
-}
-
 bool hasPathField(std::string_view line)
 {
-    return afterNthBar(line.data(), line.data() + line.size(), pathField - 1) != nullptr;
+    return records::afterNthBar(line.data(), line.data() + line.size(), pathField - 1) != nullptr;
 }
 
 namespace {

@@ -5,21 +5,86 @@
 #define RECORDS_H
 
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "asn.h"
 #include "select.h"
 
 // The field of a route record that holds the AS path: the seventh of its
 // "|"-separated fields.
 constexpr int pathField = 7;
 
+// The scans of a record's fields, eight bytes at a time; used inline, in
+// the loop over a text's lines.
+namespace records {
+
+constexpr std::uint64_t ones = 0x0101010101010101ull;
+constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+
+// The high bit of every byte of W that equals C, and no other bit.
+inline std::uint64_t bytesEqual(std::uint64_t w, unsigned char c)
+{
+    const std::uint64_t t = w ^ (ones * c);
+    return ~(((t & low7) + low7) | t | low7);
+}
+
+// Returns the position just after the Nth "|" in [P, END), or nullptr if
+// there are fewer. Eight bytes at a time: route records' first fields are
+// short, and a call per separator would cost more than the scan.
+inline const char *afterNthBar(const char *p, const char *end, int n)
+{
+    for (; end - p >= 8; p += 8) {
+        // A word holds few separators: count them off one by one.
+        for (std::uint64_t bars = bytesEqual(load8(p), '|'); bars != 0; bars &= bars - 1)
+            if (--n == 0)
+                return p + __builtin_ctzll(bars) / 8 + 1;
+    }
+    for (; p != end; ++p)
+        if (*p == '|' && --n == 0)
+            return p + 1;
+    return nullptr;
+}
+
+// Returns the first "|" or "[" in [P, END), or END.
+inline const char *fieldEnd(const char *p, const char *end)
+{
+    for (; end - p >= 8; p += 8) {
+        const std::uint64_t w = load8(p);
+        const std::uint64_t hits = bytesEqual(w, '|') | bytesEqual(w, '[');
+        if (hits != 0)
+            return p + __builtin_ctzll(hits) / 8;
+    }
+    while (p != end && *p != '|' && *p != '[')
+        ++p;
+    return p;
+}
+
+} // namespace records
+
 // Returns the path field of LINE, cut short at its first "[": the text after
 // the sixth "|" up to the next "|" or the end of the line; after the seventh
 // in an ADD-PATH record, whose first field ends in "_AP". A record with too
 // few "|" has no path field; its result is empty.
-std::string_view getASPATH(std::string_view line);
+inline std::string_view getASPATH(std::string_view line)
+{
+    using namespace records;
+    const char *end = line.data() + line.size();
+    const char *field = afterNthBar(line.data(), end, pathField - 1);
+    if (field == nullptr)
+        return {};
+    // The ADD-PATH records (TABLE_DUMP2_AP, BGP4MP_AP...) hold the path
+    // identifier in the 7th field and the path in the 8th.
+    const char *first = static_cast<const char *>(std::memchr(line.data(), '|', line.size()));
+    if (first - line.data() >= 3 && std::memcmp(first - 3, "_AP", 3) == 0 &&
+        (field = afterNthBar(field, end, 1)) == nullptr)
+        return {};
+    return {field, static_cast<std::size_t>(fieldEnd(field, end) - field)};
+}
+
+
 
 // True if LINE has a path field: six "|" or more.
 bool hasPathField(std::string_view line);
