@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "asn.h"
 #include "path_output.h"
@@ -44,20 +45,27 @@ struct LineSink {
 
     explicit LineSink(PathOutput &o) : out(o) {}
 
+    // Where the first ASNs of a line begin, for sanitizing; nothing
+    // without. Default-initialised, so that the array costs nothing.
+    struct Starts {
+        char *at[keptStarts];
+    };
+    struct NoStarts {};
+
     // A line as it is written: where it begins and has come to, its ASNs,
-    // and, if sanitizing, where each begins. Default-initialised, so that
-    // the array costs nothing.
+    // and, if sanitizing, where each begins.
     struct Path {
         char *begin, *at;
         std::size_t count = 0;
-        char *starts[keptStarts];
+        std::conditional_t<sanitize, Starts, NoStarts> starts;
 
         [[gnu::always_inline]] void asn(std::uint32_t as)
         {
             if (count != 0)
                 *at++ = ' ';
-            if (sanitize && count < keptStarts)
-                starts[count] = at;
+            if constexpr (sanitize)
+                if (count < keptStarts)
+                    starts.at[count] = at;
             ++count;
             CachedText &c = textCache[(as * 2654435761u) >> 20];
             if (c.as != as) {
@@ -82,8 +90,9 @@ struct LineSink {
 
     [[gnu::always_inline]] void endPath(Path &p, std::size_t kept, std::uint64_t ipv4, std::uint64_t ipv6)
     {
-        if (sanitize && kept != p.count)
-            p.at = kept == 0 ? p.begin : kept < keptStarts ? p.starts[kept] - 1 : afterASNs(p.begin, p.at, kept);
+        if constexpr (sanitize)
+            if (kept != p.count)
+                p.at = kept == 0 ? p.begin : kept < keptStarts ? p.starts.at[kept] - 1 : afterASNs(p.begin, p.at, kept);
         *p.at++ = '\n';
         out.used += p.at - p.begin;
         if (ipv4 + ipv6 != 1)

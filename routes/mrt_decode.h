@@ -81,24 +81,19 @@ Prefixes countReached(const Attributes &a, bool addPath, bool unreach, bool &ipv
 // The ASNs of a path, for sanitizing: kept on each thread, and reused.
 std::vector<std::int64_t> &keptPath();
 
-// A path as it is walked: the last ASN handed on, whether the path has
-// ended, and how many ASNs it has; with sanitize, the ASNs too, the first
-// few here and, past them, all of them in keptPath(). Default-initialised,
-// so that the array costs nothing.
-struct PathWalk {
+// The ASNs of a path kept for sanitizing: the first few here and, past
+// them, all of them in keptPath(). Default-initialised, so that the array
+// costs nothing.
+struct KeptASNs {
     static constexpr std::size_t held = 64;
-    std::uint32_t last = 0;
-    bool empty = true;
-    bool ended = false;
-    std::size_t count = 0;
     std::int64_t asns[held];
     std::vector<std::int64_t> *more = nullptr;
 
-    // Keeps AS, the next ASN of the path, for sanitizing.
-    void keep(std::uint32_t as)
+    // Keeps AS, the ASN number I of the path.
+    void keep(std::size_t i, std::uint32_t as)
     {
-        if (count < held) {
-            asns[count] = as;
+        if (i < held) {
+            asns[i] = as;
             return;
         }
         if (more == nullptr) {
@@ -108,11 +103,19 @@ struct PathWalk {
         more->push_back(as);
     }
 
-    // How many of the path's ASNs sanitizing keeps.
-    std::size_t sanitized() const
-    {
-        return sanitizedLength(count <= held ? asns : more->data(), count);
-    }
+    // How many of the N ASNs of the path sanitizing keeps.
+    std::size_t sanitized(std::size_t n) const { return sanitizedLength(n <= held ? asns : more->data(), n); }
+};
+
+// A path as it is walked: the last ASN handed on, whether the path has
+// ended, and how many ASNs it has; with sanitize, where its ASNs are kept.
+// Scalars only, so that they stay in registers.
+struct PathWalk {
+    std::uint32_t last = 0;
+    bool empty = true;
+    bool ended = false;
+    std::size_t count = 0;
+    KeptASNs *kept = nullptr;
 };
 
 // Hands AS on to PATH as its next ASN, unless it repeats the one before; an
@@ -127,7 +130,7 @@ template <bool sanitize, class Path>
     if (!w.empty && as == w.last)
         return;
     if (sanitize)
-        w.keep(as);
+        w.kept->keep(w.count, as);
     ++w.count;
     path.asn(as);
     w.last = as;
@@ -199,11 +202,14 @@ template <bool sanitize, unsigned width, class Sink>
                                             std::uint64_t ipv6)
 {
     PathWalk w;
+    KeptASNs kept;
+    if (sanitize)
+        w.kept = &kept;
     // The path object is the sink's, on this stack, so that what it writes
     // through stays in registers.
     auto path = sink.beginPath(a.asPathLength + a.as4PathLength);
     walkRoute<sanitize, width>(path, w, a, damaged);
-    sink.endPath(path, sanitize ? w.sanitized() : w.count, ipv4, ipv6);
+    sink.endPath(path, sanitize ? kept.sanitized(w.count) : w.count, ipv4, ipv6);
 }
 
 // One record being decoded: its sink, and what it has shown.
