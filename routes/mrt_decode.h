@@ -90,12 +90,18 @@ struct KeptASNs {
     std::vector<std::int64_t> *more = nullptr;
 
     // Keeps AS, the ASN number I of the path.
-    void keep(std::size_t i, std::uint32_t as)
+    [[gnu::always_inline]] void keep(std::size_t i, std::uint32_t as)
     {
         if (i < held) {
             asns[i] = as;
             return;
         }
+        keepMore(as);
+    }
+
+    // keep, past the first few.
+    [[gnu::noinline]] void keepMore(std::uint32_t as)
+    {
         if (more == nullptr) {
             more = &keptPath();
             more->assign(asns, asns + held);
