@@ -10,12 +10,15 @@
 bool faultHere(const char *site, const char *kind)
 {
     static const char *const asked = std::getenv("ASPATHS_FAULT");
-    static std::atomic<bool> made{false};
-    if (asked == nullptr || made.load(std::memory_order_relaxed))
+    static std::atomic<long> steps{0}; // of the kind asked for, so far
+    if (asked == nullptr)
         return false;
-    if (std::string(asked) != std::string(site) + ":" + kind)
+    const std::string which = std::string(site) + ":" + kind;
+    const char *after = asked + which.size();
+    if (std::strncmp(asked, which.c_str(), which.size()) != 0 || (*after != '\0' && *after != ':'))
         return false;
-    return !made.exchange(true);
+    const long step = *after == ':' ? std::atol(after + 1) : 1;
+    return ++steps == step;
 }
 
 #endif

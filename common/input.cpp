@@ -615,13 +615,16 @@ CompressedSource bzip2Source(Input &in)
 void pumpBzip2(Input &in, Pump &p)
 {
     Decoder &d = *in.decoders[0];
+    bool closed = false; // by the reader
     const std::string result = decodeBzip2Blocks(
-        bzip2Source(in), [&](std::vector<char> &&content) { return p.full.push(std::move(content)); },
+        bzip2Source(in),
+        [&](std::vector<char> &&content) { return p.full.push(std::move(content)) || !(closed = true); },
         inputThreads, d.produced);
-    if (!result.empty() && result != "-") {
+    // "-": the reader closed the input, or reading the file failed, the
+    // input's error saying why.
+    if (!result.empty() && result != "-")
         in.error = result;
-        p.failed = true;
-    }
+    p.failed = !result.empty() && !(result == "-" && closed);
 }
 
 // The decompressing thread of IN: fills buffers, in order, until the

@@ -1,6 +1,6 @@
 // Failures made on purpose on each thread of the programs (a build with
 // ASPATHS_FAULTS, as CI's sanitizer build is): memory that runs out, or a
-// read that fails, on that thread. Each is said as what it is, with status
+// read that fails, on that thread, first or later. Each is said as what it is, with status
 // 1 and no report, and nothing hangs.
 #include <string>
 
@@ -17,7 +17,7 @@ TEST(Faults, EachThreadSite)
 #endif
     const std::string mrt = tempPath("faults.mrt"), paths = tempPath("faults.paths"), text = tempPath("faults.txt"),
                       names = tempPath("faults.names");
-    ASSERT_EQ(runShell(GEN_ROUTES_BIN " --records 20000 --seed 3 --mrt > " + mrt + " && gzip -c " + mrt + " > " + mrt +
+    ASSERT_EQ(runShell(GEN_ROUTES_BIN " --records 100000 --seed 3 --mrt > " + mrt + " && gzip -c " + mrt + " > " + mrt +
                        ".gz && bzip2 -1 -c " + mrt + " > " + mrt + ".bz2 && " ASPATHS_BIN " " + mrt + " > " + paths +
                        " && " GEN_ROUTES_BIN " --records 20000 --seed 3 > " + text)
                   .status,
@@ -46,6 +46,11 @@ TEST(Faults, EachThreadSite)
         {"read:read", "asdegree -j2 " + mrt, "asdegree: " + mrt + ": Input/output error\n"},
         {"read:read", "aspaths -j2 " + mrt + ".bz2", "aspaths: " + mrt + ".bz2: Input/output error\n"},
         {"read:read", "asdegree -j2 " + paths, "asdegree: " + paths + ": Input/output error\n"},
+        // A read that fails after the first, on the thread that reads then:
+        // the bzip2 pool's source, the decompressing thread, a record reader.
+        {"read:read:3", "aspaths -j2 " + mrt + ".bz2", "aspaths: " + mrt + ".bz2: Input/output error\n"},
+        {"read:read:3", "asdegree -j2 " + mrt + ".gz", "asdegree: " + mrt + ".gz: Input/output error\n"},
+        {"read:read:3", "asdegree -j2 " + mrt, "asdegree: " + mrt + ": Input/output error\n"},
     };
     const std::string bin = std::string(ASPATHS_BIN).substr(0, std::string(ASPATHS_BIN).rfind('/') + 1);
     for (const auto &c : cases) {
