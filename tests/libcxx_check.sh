@@ -11,7 +11,7 @@ build=$root/build-libcxx
 CXX=clang++ CXXFLAGS=-stdlib=libc++ LDFLAGS="-stdlib=libc++" \
   cmake -S "$root" -B "$build" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON > /dev/null
 cmake --build "$build" -j 2 --target aspaths asdegree gen_routes list_bound_check > /dev/null
-ldd "$build/asdegree" | grep -q 'libc++' || { echo "not linked against libc++" >&2; exit 1; }
+ldd "$build/asdegree" | grep 'libc++' > /dev/null || { echo "not linked against libc++" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -93,7 +93,7 @@ slurmd -D -N localhost 2> log/slurmd.err &
 pids+=($!)
 for wait in $(seq 300); do [ "$(sinfo -h -o %T 2> /dev/null)" = idle ] && break; sleep 0.2; done
 [ "$(sinfo -h -o %T)" = idle ] || { tail log/*.log log/*.err >&2; echo "the cluster did not come up" >&2; exit 1; }
-if ss -ltn 2> /dev/null | grep -E ":($ctld|$((ctld + 1))) " | grep -v 127.0.0.1 | grep -q .; then
+if ss -ltn 2> /dev/null | grep -E ":($ctld|$((ctld + 1))) " | grep -v 127.0.0.1 | grep . > /dev/null; then
   echo "Slurm listens beyond 127.0.0.1" >&2
   exit 1
 fi
@@ -114,7 +114,7 @@ rm -f ranking.txt
 fails_on_a_broken_dump "timeout 300 bash -c $(printf '%q' "$block")"
 [ ! -e ranking.txt ] || { echo "the reduce ran after a failed task" >&2; exit 1; }
 grep -q "ended CANCELLED" failed.err || { cat failed.err >&2; exit 1; }
-scontrol -o show job | grep "JobState=FAILED" | grep -q "ArrayTaskId=" ||
+scontrol -o show job | grep "JobState=FAILED" | grep "ArrayTaskId=" > /dev/null ||
   { echo "no task of the array failed" >&2; exit 1; }
 grep -l "broken.gz: gzip data cut short" slurm-*.out > /dev/null
 echo "a broken dump fails its task; the reduce never runs; the wait says: $(cat failed.err)"
