@@ -224,7 +224,7 @@ void endTable()
     t->worker.join();
 }
 
-// Reads the routes of the MRT dump IN into the table. False, with IN.error
+// Reads the routes of the MRT dump IN into the table. False, with IN.failure
 // set or the damage said, if it cannot be read whole or is damaged.
 bool readDump(Input &in, const Settings &settings, Progress &progress)
 {
@@ -431,8 +431,9 @@ bool readOperand(const std::string &name, const Settings &settings, KeptLine &la
     } else if (holdsRouteRecord(ahead)) {
         ok = readRecords(in, settings, progress);
     } else if (selects(settings.select) || settings.eachFamily) {
-        in.error = "AS path lines: choosing routes by family, peer or time needs routes (an MRT dump or "
-                   "text route records)";
+        in.failure.kind = FailureKind::Unusable;
+        in.failure.detail = "AS path lines: choosing routes by family, peer or time needs routes (an MRT dump or "
+                            "text route records)";
         inputFailure(in);
         ok = false;
     } else {

@@ -94,7 +94,7 @@ bool readNames(const std::string &file, Names &names, std::string &error)
         throw std::bad_alloc();
     Input in;
     if (!openInput(in, file, false)) {
-        error = file + ": " + in.error;
+        error = file + ": " + failureMessage(in.failure);
         closeInput(in);
         return false;
     }
@@ -165,7 +165,7 @@ bool readNames(const std::string &file, Names &names, std::string &error)
         },
         [] {});
     if (!ok)
-        error = file + ": " + in.error;
+        error = file + ": " + failureMessage(in.failure);
     closeInput(in);
     if (!error.empty())
         return false;

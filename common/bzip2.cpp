@@ -184,7 +184,7 @@ struct Splitter {
     char level = '9';
     bool inStream = false;
     bool finished = false;
-    std::string error; // what is wrong with the data, once finished
+    Failure error; // what is wrong with the data, once finished
 };
 
 // For every byte value, the magics that would put it third when they begin
@@ -281,6 +281,26 @@ std::shared_ptr<Segment> cutSegment(Splitter &sp, std::uint64_t from, std::uint6
     return s;
 }
 
+// The failure of KIND at byte AT of the bzip2 data, unless reading the
+// data failed first: that failure is the source's to say.
+Failure failedAt(const Window &w, FailureKind kind, std::uint64_t at)
+{
+    Failure f;
+    f.kind = w.failed ? FailureKind::Elsewhere : kind;
+    f.form = "bzip2";
+    f.at = at;
+    return f;
+}
+
+Failure corruptAt(std::uint64_t at)
+{
+    Failure f;
+    f.kind = FailureKind::Corrupt;
+    f.form = "bzip2";
+    f.at = at;
+    return f;
+}
+
 // The next segment of the data, or null once it is all cut (SP.error then
 // says what is wrong with it, if anything).
 std::shared_ptr<Segment> nextSegment(Splitter &sp)
@@ -291,12 +311,12 @@ std::shared_ptr<Segment> nextSegment(Splitter &sp)
             // A stream begins here, the data ends here, or garbage follows.
             if (!w.have(sp.streamAt + 1)) {
                 sp.finished = true;
-                sp.error = w.failed ? "-" : "";
+                sp.error = failedAt(w, FailureKind::None, 0);
                 return nullptr;
             }
             if (!headerAt(sp, sp.streamAt)) {
                 sp.finished = true;
-                sp.error = w.failed ? "-" : "trailing garbage after bzip2 data at byte " + std::to_string(sp.streamAt);
+                sp.error = failedAt(w, FailureKind::TrailingGarbage, sp.streamAt);
                 return nullptr;
             }
             if (!magicAt(sp, sp.streamAt + 4)) {
@@ -311,9 +331,8 @@ std::shared_ptr<Segment> nextSegment(Splitter &sp)
                                 w.bytes[static_cast<std::size_t>(wrong - w.base)] == Byte(magic >> (8 * k));
                      --k)
                     ++wrong;
-                sp.error = w.failed                  ? "-"
-                           : !w.have(wrong + 1)      ? "bzip2 data cut short at byte " + std::to_string(w.endOffset())
-                                                     : "corrupt bzip2 data at byte " + std::to_string(wrong + 1);
+                sp.error = !w.have(wrong + 1) ? failedAt(w, FailureKind::CutShort, w.endOffset())
+                                              : failedAt(w, FailureKind::Corrupt, wrong + 1);
                 return nullptr;
             }
             sp.level = static_cast<char>(w.bytes[static_cast<std::size_t>(sp.streamAt - w.base) + 3]);
@@ -337,19 +356,19 @@ std::shared_ptr<Segment> nextSegment(Splitter &sp)
                 // The data ends inside the block, or after an end magic
                 // that garbage followed, or one whose CRC is cut short.
                 sp.finished = true;
-                const std::string cut = "bzip2 data cut short at byte " + std::to_string(w.endOffset());
+                const Failure cut = failedAt(w, FailureKind::CutShort, w.endOffset());
                 if (endAt != 0) {
                     auto s = cutSegment(sp, sp.blockAt, endAt);
                     s->last = true;
                     s->crcKnown = garbageAt != 0;
                     s->streamCRC = s->crcKnown ? w.bits(endAt + 48, 32) : 0;
                     s->crcAt = (endAt + 48) / 8;
-                    sp.error = w.failed ? "-" : garbageAt != 0 ? "trailing garbage after bzip2 data at byte " + std::to_string(garbageAt) : cut;
+                    sp.error = garbageAt != 0 ? failedAt(w, FailureKind::TrailingGarbage, garbageAt) : cut;
                     return s;
                 }
                 auto s = cutSegment(sp, sp.blockAt, w.endOffset() * 8);
                 s->cut = true;
-                sp.error = w.failed ? "-" : cut;
+                sp.error = cut;
                 return s;
             }
             if (!end) {
@@ -433,7 +452,7 @@ struct Bzip2Blocks {
     std::uint32_t combined = 0; // the CRC of the stream's blocks so far
     std::uint64_t skip = 0;
     bool ending = false; // the content is all given: END is what follows
-    std::string end;
+    Failure end;
 };
 
 namespace {
@@ -507,7 +526,7 @@ bool nextPiece(Bzip2Blocks &b, std::vector<char> &content)
         }
         if (!s->ok) {
             b.ending = true;
-            b.end = s->cut || sp.error == "-" ? sp.error : "corrupt bzip2 data at byte " + std::to_string(s->offset);
+            b.end = s->cut || sp.error.kind == FailureKind::Elsewhere ? sp.error : corruptAt(s->offset);
             return false;
         }
         b.combined = (b.combined << 1 | b.combined >> 31) ^ blockCRC(*s);
@@ -520,7 +539,7 @@ bool nextPiece(Bzip2Blocks &b, std::vector<char> &content)
         if (s->last) {
             if (s->crcKnown && b.combined != s->streamCRC) {
                 b.ending = true;
-                b.end = "corrupt bzip2 data at byte " + std::to_string(s->crcAt);
+                b.end = corruptAt(s->crcAt);
             }
             b.combined = 0;
         }
@@ -550,14 +569,15 @@ Bzip2BlocksPtr startBzip2Blocks(CompressedSource source, unsigned threads, std::
     return b;
 }
 
-bool nextBzip2Content(Bzip2Blocks &b, std::vector<char> &content, std::string &end)
+bool nextBzip2Content(Bzip2Blocks &b, std::vector<char> &content, Failure &end)
 {
     try {
         if (nextPiece(b, content))
             return true;
     } catch (const std::bad_alloc &) {
         b.ending = true;
-        b.end = "out of memory";
+        b.end = Failure{};
+        b.end.kind = FailureKind::OutOfMemory;
     }
     end = b.end;
     return false;
@@ -569,14 +589,16 @@ void Bzip2BlocksEnd::operator()(Bzip2Blocks *b) const
     std::unique_ptr<Bzip2Blocks> owned(b);
 }
 
-std::string decodeBzip2Blocks(const CompressedSource &source, const ContentSink &sink, unsigned threads,
-                              std::uint64_t skip)
+Failure decodeBzip2Blocks(const CompressedSource &source, const ContentSink &sink, unsigned threads,
+                          std::uint64_t skip)
 {
     Bzip2BlocksPtr b = startBzip2Blocks(source, std::max(1u, threads), skip);
     std::vector<char> content;
-    std::string end;
+    Failure end;
     while (nextBzip2Content(*b, content, end))
-        if (!sink(std::move(content)))
-            return "-";
+        if (!sink(std::move(content))) {
+            end.kind = FailureKind::Elsewhere;
+            return end;
+        }
     return end;
 }

@@ -20,6 +20,8 @@
 
 #include <sys/types.h>
 
+#include "failure.h"
+
 // Reads up to N compressed bytes into BUF: how many, 0 at the end, -1 on
 // failure (the message is the caller's to give).
 using CompressedSource = std::function<ssize_t(unsigned char *buf, std::size_t n)>;
@@ -29,26 +31,25 @@ using CompressedSource = std::function<ssize_t(unsigned char *buf, std::size_t n
 using ContentSink = std::function<bool(std::vector<char> &&content)>;
 
 // Decodes the bzip2 data of SOURCE on THREADS threads, every stream of it,
-// and hands the content to SINK, less its first SKIP bytes. Returns "" at
-// the end of the data, "-" if SOURCE failed or SINK stopped, or what is
-// wrong with the data: "corrupt bzip2 data at byte N", "bzip2 data cut
-// short at byte N", "trailing garbage after bzip2 data at byte N", after
-// the content of every sound block before the damage.
-std::string decodeBzip2Blocks(const CompressedSource &source, const ContentSink &sink, unsigned threads,
+// and hands the content to SINK, less its first SKIP bytes. Returns no
+// failure at the end of the data, one of kind Elsewhere if SOURCE failed
+// or SINK stopped, or what is wrong with the data (corrupt, cut short,
+// trailing garbage, at a byte; out of memory), after the content of every
+// sound block before the damage.
+Failure decodeBzip2Blocks(const CompressedSource &source, const ContentSink &sink, unsigned threads,
                               std::uint64_t skip);
 
 // The same, read a piece at a time: started with THREADS threads (0: the
 // blocks are decoded on the caller's thread, as it asks for them), then
 // nextBzip2Content gives the next piece of content in order, or false at
-// the end, with END set as decodeBzip2Blocks would return it ("-" if
-// SOURCE failed); the pointer ends it, at any time, when it goes.
+// the end, with END set as decodeBzip2Blocks would return it; the pointer ends it, at any time, when it goes.
 struct Bzip2Blocks;
 struct Bzip2BlocksEnd {
     void operator()(Bzip2Blocks *b) const;
 };
 using Bzip2BlocksPtr = std::unique_ptr<Bzip2Blocks, Bzip2BlocksEnd>;
 Bzip2BlocksPtr startBzip2Blocks(CompressedSource source, unsigned threads, std::uint64_t skip);
-bool nextBzip2Content(Bzip2Blocks &b, std::vector<char> &content, std::string &end);
+bool nextBzip2Content(Bzip2Blocks &b, std::vector<char> &content, Failure &end);
 
 // Decodes the one bzip2 block whose bits, from its magic on, are [FROM, TO)
 // of the SIZE bytes at RAW, for a stream of LEVEL (1 to 9), into CONTENT.

@@ -151,16 +151,24 @@ void freeDecoder(Decoder &d)
     d.live = false;
 }
 
-ssize_t fail(Input &in, std::string message)
+ssize_t fail(Input &in, FailureKind kind, const char *form = "", std::uint64_t at = 0)
 {
-    in.error = std::move(message);
+    in.failure.kind = kind;
+    in.failure.form = form;
+    in.failure.at = at;
+    return -1;
+}
+
+ssize_t failSystem(Input &in, int errnoValue)
+{
+    in.failure = systemFailure(errnoValue);
     return -1;
 }
 
 ssize_t readSource(Input &in, std::size_t depth, char *buf, std::size_t n);
 
 // Refills D's compressed bytes from the stage below it, number INDEX.
-// Returns false on failure, with IN.error set.
+// Returns false on failure, with IN.failure set.
 bool refill(Input &in, std::size_t index, Decoder &d)
 {
     const ssize_t r = readSource(in, index, reinterpret_cast<char *>(d.in.data()), d.in.size());
@@ -256,21 +264,18 @@ ssize_t decode(Input &in, std::size_t index, char *buf, std::size_t n)
             }
             // Another member or stream may follow; anything else may not.
             if (d.in[d.pos] != firstByte(d.kind))
-                return fail(in, std::string("trailing garbage after ") + what + " data at byte " +
-                                    std::to_string(d.offset + d.pos));
+                return fail(in, FailureKind::TrailingGarbage, what, d.offset + d.pos);
             if (!startMember(d))
-                return fail(in, std::string("out of memory"));
+                return fail(in, FailureKind::OutOfMemory);
         }
         std::size_t produced = 0;
         if (!inflateSome(d, buf, n, produced))
-            return fail(in, std::string("corrupt ") + what + " data at byte " +
-                                std::to_string(d.offset + d.pos));
+            return fail(in, FailureKind::Corrupt, what, d.offset + d.pos);
         d.produced += produced;
         if (produced != 0)
             return static_cast<ssize_t>(produced);
         if (!d.memberDone && d.pos == d.end && d.sourceDone)
-            return fail(in, std::string(what) + " data cut short at byte " +
-                                std::to_string(d.offset + d.end));
+            return fail(in, FailureKind::CutShort, what, d.offset + d.end);
     }
 }
 
@@ -282,8 +287,7 @@ ssize_t readSource(Input &in, std::size_t depth, char *buf, std::size_t n)
         return decode(in, depth - 1, buf, n);
     for (;;) {
         if (faultHere("read", "read")) {
-            errno = EIO;
-            return fail(in, std::strerror(errno));
+            return failSystem(in, EIO);
         }
         const ssize_t r = read(in.fd, buf, n);
         if (r >= 0) {
@@ -291,7 +295,7 @@ ssize_t readSource(Input &in, std::size_t depth, char *buf, std::size_t n)
             return r;
         }
         if (errno != EINTR)
-            return fail(in, std::strerror(errno));
+            return failSystem(in, errno);
     }
 }
 
@@ -473,25 +477,24 @@ std::string describe(const unsigned char *p, std::size_t n)
 // compressed file must hold that compression's data, and such a name or
 // one ending in ".mrt" must not be empty. AHEAD holds the first bytes of
 // what the outermost stage gives, FIRST the kind of that stage (None for
-// none). False, with IN.error set, if the name lies.
+// none). False, with IN.failure set, if the name lies.
 bool heldToName(Input &in, Compression first, const std::vector<char> &ahead)
 {
     Compression promised;
     if (!promisesDump(in.name, promised))
         return true;
     const char *what = promised == Compression::None ? "MRT" : compressionName(promised);
-    if (in.rawBytes.load() == 0) {
-        in.error = std::string("empty, but named as ") + (promised == Compression::None ? "an " : "a ") + what +
-                   " dump";
-        return false;
-    }
-    if (promised == Compression::None || first == promised)
+    const bool empty = in.rawBytes.load() == 0;
+    if (!empty && (promised == Compression::None || first == promised))
         return true;
-    in.error = std::string("named as ") + what + ", but holds ";
-    if (first != Compression::None)
-        in.error += std::string(compressionName(first)) + " data";
+    in.failure.kind = FailureKind::NamedOtherwise;
+    in.failure.form = what;
+    if (empty)
+        in.failure.detail.clear();
+    else if (first != Compression::None)
+        in.failure.detail = std::string(compressionName(first)) + " data";
     else
-        in.error += describe(reinterpret_cast<const unsigned char *>(ahead.data()), ahead.size());
+        in.failure.detail = describe(reinterpret_cast<const unsigned char *>(ahead.data()), ahead.size());
     return false;
 }
 
@@ -516,7 +519,7 @@ bool openInput(Input &in, const std::string &operand, bool allowMRT)
         in.name = operand;
         in.fd = open(operand.c_str(), O_RDONLY | O_CLOEXEC);
         if (in.fd < 0) {
-            in.error = std::strerror(errno);
+            failSystem(in, errno);
             return false;
         }
         in.ownsFd = true;
@@ -550,7 +553,7 @@ bool openInput(Input &in, const std::string &operand, bool allowMRT)
         }
         ahead.clear();
         if (!startMember(*d)) {
-            in.error = "out of memory";
+            fail(in, FailureKind::OutOfMemory);
             return false;
         }
     }
@@ -558,7 +561,8 @@ bool openInput(Input &in, const std::string &operand, bool allowMRT)
     in.content = allowMRT && looksLikeMRT(p, ahead.size()) ? Content::MRT : Content::Text;
     if (in.content == Content::Text) {
         if (const char *what = lookalike(p, ahead.size())) {
-            in.error = std::string("not route data: it looks like ") + what;
+            fail(in, FailureKind::NotRouteData);
+            in.failure.detail = what;
             return false;
         }
     }
@@ -577,7 +581,7 @@ struct Pump {
 
     BoundedQueue<std::vector<char>> full{ahead};  // content decompressed, in order
     BoundedQueue<std::vector<char>> spare{ahead}; // buffers read out, for reuse
-    bool failed = false;       // reading failed (the input's error says why); set before full closes
+    bool failed = false;       // reading failed (the input's failure says why); set before full closes
     std::vector<char> current; // the buffer being read out, from USED on
     std::size_t used = 0;
     Workers thread; // last: joined first
@@ -616,15 +620,15 @@ void pumpBzip2(Input &in, Pump &p)
 {
     Decoder &d = *in.decoders[0];
     bool closed = false; // by the reader
-    const std::string result = decodeBzip2Blocks(
+    const Failure result = decodeBzip2Blocks(
         bzip2Source(in),
         [&](std::vector<char> &&content) { return p.full.push(std::move(content)) || !(closed = true); },
         inputThreads, d.produced);
-    // "-": the reader closed the input, or reading the file failed, the
-    // input's error saying why.
-    if (!result.empty() && result != "-")
-        in.error = result;
-    p.failed = !result.empty() && !(result == "-" && closed);
+    // Elsewhere: the reader closed the input, or reading the file failed,
+    // the input's failure saying why.
+    if (result && result.kind != FailureKind::Elsewhere)
+        in.failure = result;
+    p.failed = result && !(result.kind == FailureKind::Elsewhere && closed);
 }
 
 // The decompressing thread of IN: fills buffers, in order, until the
@@ -681,14 +685,14 @@ ssize_t pullBzip2(Input &in, char *buf, std::size_t n)
         d.blocks = startBzip2Blocks(bzip2Source(in), 0, d.produced);
     }
     if (d.pieceUsed == d.piece.size()) {
-        std::string end;
+        Failure end;
         d.pieceUsed = 0;
         if (!nextBzip2Content(*d.blocks, d.piece, end)) {
             d.piece.clear();
-            if (end.empty())
+            if (!end)
                 return 0;
-            if (end != "-")
-                in.error = end;
+            if (end.kind != FailureKind::Elsewhere)
+                in.failure = end;
             return -1;
         }
     }

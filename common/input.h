@@ -20,6 +20,8 @@
 
 #include <sys/types.h>
 
+#include "failure.h"
+
 // Size of one read(): large enough that system calls cost nothing, small
 // enough that a block stays in the cache while it is split and parsed.
 constexpr std::size_t readBlock = 256 * 1024;
@@ -49,7 +51,7 @@ struct Input {
     // content. Owned: closeInput frees them.
     std::vector<std::unique_ptr<Decoder>> decoders;
     Content content = Content::Text;
-    std::string error; // what went wrong, once a call has failed
+    Failure failure; // what went wrong, once a call has failed
     std::atomic<std::uint64_t> rawBytes{0}; // bytes read from the file itself, compressed or not
     std::unique_ptr<Pump> pump; // the decompressing thread, once started
     Input();
@@ -61,25 +63,25 @@ struct Input {
 // Opens OPERAND ("-" for standard input) and recognises its form; MRT is
 // recognised only if ALLOW_MRT. Reads no more than it needs to decide, and
 // stops as soon as the bytes at hand rule out every binary form, so that a
-// live text feed is not held up. Returns false, with IN.error set, if the
+// live text feed is not held up. Returns false, with IN.failure set, if the
 // file cannot be opened or read or its compressed data is corrupt.
 bool openInput(Input &in, const std::string &operand, bool allowMRT);
 
 // Reads up to N bytes of content into BUF. Returns how many (0 at the end
-// of the content), or -1 with IN.error set. May block; when it returns
+// of the content), or -1 with IN.failure set. May block; when it returns
 // bytes, they are all the call could have without waiting again.
 ssize_t readInput(Input &in, char *buf, std::size_t n);
 
 // readInput without a copy, where a thread decompresses ahead: the next
 // buffer it has filled is swapped with BUF, its content not yet read from
 // FROM on. Returns how many bytes follow FROM (0 at the end, -1 with
-// IN.error set), or noBuffer if there is no such buffer (use readInput).
+// IN.failure set), or noBuffer if there is no such buffer (use readInput).
 constexpr ssize_t noBuffer = -2;
 ssize_t takeInput(Input &in, std::vector<char> &buf, std::size_t &from);
 
 // Sets AHEAD to the first N bytes of IN's content not yet read (fewer if
 // it ends first), reading ahead and keeping what it reads for readInput.
-// False if reading failed (IN.error says why).
+// False if reading failed (IN.failure says why).
 bool peekInput(Input &in, std::size_t n, std::string_view &ahead);
 
 // Frees the decompression stages of IN and closes its file, if it opened one.

@@ -60,7 +60,7 @@ ssize_t readAfter(Input &in, std::vector<char> &buf, std::size_t kept, BeforeRea
 // are whole when ON_LINE sees them, and the window of 64 bytes from BEGIN
 // may always be read, past END too. BEFORE_READ() is called before every
 // read, which may block. Returns true at the end of input, false if reading
-// failed (IN.error says why); an unfinished last line is then dropped.
+// failed (IN.failure says why); an unfinished last line is then dropped.
 template <class OnLine, class BeforeRead>
 bool forEachLine(Input &in, OnLine &&onLine, BeforeRead &&beforeRead)
 {
@@ -203,7 +203,7 @@ inline void writeOut(const char *p, std::size_t n)
 // Says on standard error that the input IN failed, and why.
 inline void inputFailure(const Input &in)
 {
-    std::fprintf(stderr, "%s: %s: %s\n", programName, in.name.c_str(), in.error.c_str());
+    std::fprintf(stderr, "%s: %s: %s\n", programName, in.name.c_str(), failureMessage(in.failure).c_str());
 }
 
 #endif

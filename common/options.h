@@ -16,6 +16,7 @@
 #include <getopt.h>
 #include <unistd.h>
 
+#include "failure.h"
 #include "io.h"
 #include "platform.h"
 
@@ -128,7 +129,9 @@ inline int runReportingMemory(int (*run)(int, char **), int argc, char **argv)
     try {
         return run(argc, argv);
     } catch (const std::bad_alloc &) {
-        std::fprintf(stderr, "%s: out of memory\n", programName);
+        Failure f;
+        f.kind = FailureKind::OutOfMemory;
+        std::fprintf(stderr, "%s: %s\n", programName, failureMessage(f).c_str());
         return 1;
     } catch (const std::system_error &e) { // a thread that could not be started
         std::fprintf(stderr, "%s: %s\n", programName, e.what());

@@ -9,15 +9,6 @@ using namespace mrt;
 
 namespace framing {
 
-std::string cutShortMessage(std::uint64_t at, bool headerCut, std::uint64_t length, std::uint64_t left)
-{
-    std::string m = "cut short: the input ends inside the MRT record at byte " + std::to_string(at);
-    if (headerCut)
-        return m + ": " + std::to_string(left) + " bytes of its 12-byte header";
-    return m + ": its header claims " + std::to_string(length) + " bytes of body, and " +
-           std::to_string(left < mrtHeader ? 0 : left - mrtHeader) + " follow";
-}
-
 void countPassedOver(MRTState &state, unsigned type, unsigned subtype)
 {
     if ((type == typeBGP4MP || type == typeBGP4MPET) && (subtype == 0 || subtype == 5))
@@ -49,8 +40,8 @@ bool readBlockOf(SharedInput &si, Block &b, Progress *progress)
     std::size_t end = si.carry.size(), pos = 0, partFrom = 0;
     b.base = si.offset;
     b.parts.clear();
-    auto cutShort = [&](std::uint64_t at, bool headerCut, std::uint64_t length, std::uint64_t left) {
-        si.in->error = cutShortMessage(at, headerCut, length, left);
+    auto cutShort = [&](std::uint64_t at, std::uint64_t length, std::uint64_t held) {
+        si.in->failure = recordCutShort(at, length, held);
         si.ok = false;
     };
     for (;;) {
@@ -110,12 +101,11 @@ bool readBlockOf(SharedInput &si, Block &b, Progress *progress)
         if (n == 0) { // the end of the input: nothing may be left
             si.ended = true;
             if (si.skip != 0)
-                cutShort(si.skipAt, false, si.skipLength, mrtHeader + si.skipLength - si.skip);
+                cutShort(si.skipAt, si.skipLength, mrtHeader + si.skipLength - si.skip);
             else if (end - pos != 0 && end - pos < mrtHeader)
-                cutShort(b.base + pos, true, 0, end - pos);
+                cutShort(b.base + pos, 0, end - pos);
             else if (end != pos)
-                cutShort(b.base + pos, false, get32(reinterpret_cast<const Byte *>(b.bytes.data() + pos) + 8),
-                         end - pos);
+                cutShort(b.base + pos, get32(reinterpret_cast<const Byte *>(b.bytes.data() + pos) + 8), end - pos);
             break;
         }
         if (!b.parts.empty() || pos != partFrom)

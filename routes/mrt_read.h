@@ -24,7 +24,7 @@
 // Reads the MRT records of IN to its end and hands the routes SELECT
 // chooses to SINK (see sink.h), calling its beforeRead() before every
 // read. Malformed records are counted in STATE. Returns false, with
-// IN.error set, if reading fails or the input ends inside a record.
+// IN.failure set, if reading fails or the input ends inside a record.
 // PROGRESS, if not null, is shown before every read.
 template <class Sink>
 bool readMRT(Input &in, MRTState &state, const Selection &select, Sink &sink, Progress *progress = nullptr);
@@ -50,11 +50,6 @@ void reportMRTStats(const Input &in, const MRTState &s);
 namespace framing {
 
 using namespace mrt;
-
-// The message for an input that ends inside the record at byte AT, whose
-// header claims a body of LENGTH bytes (or is itself cut short, if
-// HEADER_CUT), when LEFT bytes of the record were there.
-std::string cutShortMessage(std::uint64_t at, bool headerCut, std::uint64_t length, std::uint64_t left);
 
 // Counts in STATE a record of TYPE and SUBTYPE that carries no route.
 void countPassedOver(MRTState &state, unsigned type, unsigned subtype);
@@ -93,7 +88,7 @@ struct SharedInput {
 
 // Reads the next block of SI into B, its parts cut; false once there is
 // none (SI.ended, and SI.ok false if the input failed or ended inside a
-// record, IN.error saying why). PROGRESS, if not null, is shown before
+// record, IN.failure saying why). PROGRESS, if not null, is shown before
 // every read.
 bool readBlockOf(SharedInput &si, Block &b, Progress *progress);
 
@@ -223,8 +218,8 @@ bool readMRT(Input &in, MRTState &state, const Selection &select, Sink &sink, Pr
             end += static_cast<std::size_t>(n);
         return n;
     };
-    auto cutShort = [&](std::uint64_t at, bool headerCut, std::uint64_t length, std::uint64_t left) {
-        in.error = cutShortMessage(at, headerCut, length, left);
+    auto cutShort = [&](std::uint64_t at, std::uint64_t length, std::uint64_t held) {
+        in.failure = recordCutShort(at, length, held);
         return false;
     };
     for (;;) {
@@ -233,7 +228,7 @@ bool readMRT(Input &in, MRTState &state, const Selection &select, Sink &sink, Pr
             if (n < 0)
                 return false;
             if (n == 0)
-                return end == begin || cutShort(base + begin, true, 0, end - begin);
+                return end == begin || cutShort(base + begin, 0, end - begin);
         }
         const Byte *h = reinterpret_cast<const Byte *>(buf.data() + begin);
         const std::uint64_t length = get32(h + 8), size = mrtHeader + length;
@@ -256,7 +251,7 @@ bool readMRT(Input &in, MRTState &state, const Selection &select, Sink &sink, Pr
                 if (n < 0)
                     return false;
                 if (n == 0)
-                    return cutShort(at, false, length, size - left);
+                    return cutShort(at, length, size - left);
             }
             continue;
         }
@@ -265,7 +260,7 @@ bool readMRT(Input &in, MRTState &state, const Selection &select, Sink &sink, Pr
             if (n < 0)
                 return false;
             if (n == 0)
-                return cutShort(base + begin, false, length, end - begin);
+                return cutShort(base + begin, length, end - begin);
         }
         const Byte *rec = reinterpret_cast<const Byte *>(buf.data() + begin);
         if (!decodeRecord(state, select, rec, size, sink)) {
