@@ -86,6 +86,85 @@ struct AS {
     std::string name, org;
 };
 
+// What reading a names file has gathered, line by line.
+struct Reading {
+    const std::string &file;
+    Names &names;
+    // A file of today holds some 120,000 ASes and 100,000 organizations.
+    std::unordered_map<std::string, Organization> orgs{1 << 17};
+    std::unordered_map<std::int64_t, AS> ases{1 << 17};
+    Section section;
+    std::uint64_t number = 0; // of the line read
+    bool caida = false;       // the file has said its format
+    std::string error;        // the first line that is wrong, and how
+    // Where the line stands, for a message.
+    std::string where() const { return file + ":" + std::to_string(number) + ": "; }
+    Reading(const std::string &file, Names &names) : file(file), names(names) {}
+};
+
+// A line of CAIDA's file, in the section R is in.
+void readCaidaLine(Reading &r, std::string_view line)
+{
+    const Section &section = r.section;
+    std::string_view f[maxFields];
+    const std::size_t n = fieldsOf(line, f);
+    if (n != section.fields) {
+        r.error = r.where() + (n > maxFields ? "more than " + std::to_string(maxFields) : std::to_string(n)) +
+                  " fields where the format names " + std::to_string(section.fields);
+        return;
+    }
+    if (section.kind == Section::Organizations) {
+        Organization &o = r.orgs[std::string(f[section.id])];
+        o.name = f[section.name];
+        if (section.country >= 0)
+            o.country = f[section.country];
+        return;
+    }
+    std::int64_t as;
+    if (!asNumber(f[section.as], as)) {
+        r.error = r.where() + "not an AS number: '" + std::string(f[section.as]) + "'";
+        return;
+    }
+    AS &a = r.ases[as];
+    a.name = f[section.name];
+    if (section.id >= 0)
+        a.org = f[section.id];
+}
+
+// The next line of a names file: a comment, a format, a line of CAIDA's
+// file, or "ASN name".
+void readNamesLine(Reading &r, std::string_view line)
+{
+    ++r.number;
+    if (!r.error.empty())
+        return;
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    if (line.empty())
+        return;
+    if (line[0] == '#') {
+        constexpr std::string_view format = "# format:";
+        if (line.substr(0, format.size()) != format)
+            return; // a comment
+        r.section = sectionOf(line.substr(format.size()));
+        r.caida = true;
+        if (r.section.kind == Section::None)
+            r.error = r.where() + "a format of neither organizations (org_id, org_name) nor ASes (aut, aut_name)";
+        return;
+    }
+    if (r.caida)
+        return readCaidaLine(r, line);
+    // ASN, white space, and the name: the rest of the line.
+    const std::size_t blank = line.find_first_of(" \t");
+    std::int64_t as;
+    const std::size_t name = blank == std::string_view::npos ? blank : line.find_first_not_of(" \t", blank);
+    if (name == std::string_view::npos || !asNumber(line.substr(0, blank), as)) {
+        r.error = r.where() + "neither a line of CAIDA's AS-to-organization file nor 'ASN name'";
+        return;
+    }
+    r.names[as].name = line.substr(name);
+}
+
 } // namespace
 
 bool readNames(const std::string &file, Names &names, std::string &error)
@@ -98,83 +177,22 @@ bool readNames(const std::string &file, Names &names, std::string &error)
         closeInput(in);
         return false;
     }
-    // A file of today holds some 120,000 ASes and 100,000 organizations.
-    std::unordered_map<std::string, Organization> orgs(1 << 17);
-    std::unordered_map<std::int64_t, AS> ases(1 << 17);
-    Section section;
-    std::uint64_t number = 0;
-    bool caida = false;
+    Reading r(file, names);
     const bool ok = forEachLine(
-        in,
-        [&](const char *begin, const char *end) {
-            ++number;
-            if (!error.empty())
-                return;
-            std::string_view line(begin, std::size_t(end - begin));
-            if (!line.empty() && line.back() == '\r')
-                line.remove_suffix(1);
-            // Where the line stands, for a message.
-            auto where = [&] { return file + ":" + std::to_string(number) + ": "; };
-            if (line.empty())
-                return;
-            if (line[0] == '#') {
-                constexpr std::string_view format = "# format:";
-                if (line.substr(0, format.size()) != format)
-                    return; // a comment
-                section = sectionOf(line.substr(format.size()));
-                caida = true;
-                if (section.kind == Section::None)
-                    error = where() + "a format of neither organizations (org_id, org_name) nor ASes (aut, aut_name)";
-                return;
-            }
-            if (caida) {
-                std::string_view f[maxFields];
-                const std::size_t n = fieldsOf(line, f);
-                if (n != section.fields) {
-                    error = where() + (n > maxFields ? "more than " + std::to_string(maxFields) : std::to_string(n)) +
-                            " fields where the format names " + std::to_string(section.fields);
-                    return;
-                }
-                if (section.kind == Section::Organizations) {
-                    Organization &o = orgs[std::string(f[section.id])];
-                    o.name = f[section.name];
-                    if (section.country >= 0)
-                        o.country = f[section.country];
-                    return;
-                }
-                std::int64_t as;
-                if (!asNumber(f[section.as], as)) {
-                    error = where() + "not an AS number: '" + std::string(f[section.as]) + "'";
-                    return;
-                }
-                AS &a = ases[as];
-                a.name = f[section.name];
-                if (section.id >= 0)
-                    a.org = f[section.id];
-                return;
-            }
-            // ASN, white space, and the name: the rest of the line.
-            const std::size_t blank = line.find_first_of(" \t");
-            std::int64_t as;
-            const std::size_t name = blank == std::string_view::npos ? blank : line.find_first_not_of(" \t", blank);
-            if (name == std::string_view::npos || !asNumber(line.substr(0, blank), as)) {
-                error = where() + "neither a line of CAIDA's AS-to-organization file nor 'ASN name'";
-                return;
-            }
-            names[as].name = line.substr(name);
-        },
+        in, [&](const char *begin, const char *end) { readNamesLine(r, std::string_view(begin, std::size_t(end - begin))); },
         [] {});
+    error = std::move(r.error);
     if (!ok)
         error = file + ": " + failureMessage(in.failure);
     closeInput(in);
     if (!error.empty())
         return false;
-    names.reserve(names.size() + ases.size());
-    for (auto &[as, a] : ases) {
+    names.reserve(names.size() + r.ases.size());
+    for (auto &[as, a] : r.ases) {
         ASName &n = names[as];
-        const auto org = orgs.find(a.org);
-        n.name = org != orgs.end() && !org->second.name.empty() ? org->second.name : a.name;
-        if (org != orgs.end())
+        const auto org = r.orgs.find(a.org);
+        n.name = org != r.orgs.end() && !org->second.name.empty() ? org->second.name : a.name;
+        if (org != r.orgs.end())
             n.country = org->second.country;
     }
     return true;

@@ -301,6 +301,49 @@ Failure corruptAt(std::uint64_t at)
     return f;
 }
 
+// At the start of a stream, where SP.streamAt is: the data ends here, or
+// garbage follows, or a stream header and its first magic. False once the
+// data is all read or found damaged (SP.finished, and SP.error says what
+// is wrong, if anything); true with SP in the stream, or past a stream
+// without blocks.
+bool enterStream(Splitter &sp)
+{
+    Window &w = sp.window;
+    if (!w.have(sp.streamAt + 1)) {
+        sp.finished = true;
+        sp.error = failedAt(w, FailureKind::None, 0);
+        return false;
+    }
+    if (!headerAt(sp, sp.streamAt)) {
+        sp.finished = true;
+        sp.error = failedAt(w, FailureKind::TrailingGarbage, sp.streamAt);
+        return false;
+    }
+    if (!magicAt(sp, sp.streamAt + 4)) {
+        sp.finished = true;
+        // As libbz2 reads a magic: a byte at a time, up to the first byte
+        // that neither magic has there.
+        std::uint64_t wrong = sp.streamAt + 4;
+        const std::uint64_t magic =
+            w.have(wrong + 1) && w.bytes[static_cast<std::size_t>(wrong - w.base)] == 0x17 ? endMagic : blockMagic;
+        for (int k = 5;
+             k >= 0 && w.have(wrong + 1) && w.bytes[static_cast<std::size_t>(wrong - w.base)] == Byte(magic >> (8 * k));
+             --k)
+            ++wrong;
+        sp.error = !w.have(wrong + 1) ? failedAt(w, FailureKind::CutShort, w.endOffset())
+                                      : failedAt(w, FailureKind::Corrupt, wrong + 1);
+        return false;
+    }
+    sp.level = static_cast<char>(w.bytes[static_cast<std::size_t>(sp.streamAt - w.base) + 3]);
+    sp.blockAt = (sp.streamAt + 4) * 8;
+    sp.inStream = true;
+    if ((w.bits(sp.blockAt, 48) & mask48) == endMagic) { // a stream without blocks
+        sp.streamAt = (sp.blockAt + 48 + 32 + 7) / 8;
+        sp.inStream = false;
+    }
+    return true;
+}
+
 // The next segment of the data, or null once it is all cut (SP.error then
 // says what is wrong with it, if anything).
 std::shared_ptr<Segment> nextSegment(Splitter &sp)
@@ -308,41 +351,10 @@ std::shared_ptr<Segment> nextSegment(Splitter &sp)
     Window &w = sp.window;
     while (!sp.finished) {
         if (!sp.inStream) {
-            // A stream begins here, the data ends here, or garbage follows.
-            if (!w.have(sp.streamAt + 1)) {
-                sp.finished = true;
-                sp.error = failedAt(w, FailureKind::None, 0);
+            if (!enterStream(sp))
                 return nullptr;
-            }
-            if (!headerAt(sp, sp.streamAt)) {
-                sp.finished = true;
-                sp.error = failedAt(w, FailureKind::TrailingGarbage, sp.streamAt);
-                return nullptr;
-            }
-            if (!magicAt(sp, sp.streamAt + 4)) {
-                sp.finished = true;
-                // As libbz2 reads a magic: a byte at a time, up to the first
-                // byte that neither magic has there.
-                std::uint64_t wrong = sp.streamAt + 4;
-                const std::uint64_t magic = w.have(wrong + 1) && w.bytes[static_cast<std::size_t>(wrong - w.base)] == 0x17
-                                                ? endMagic
-                                                : blockMagic;
-                for (int k = 5; k >= 0 && w.have(wrong + 1) &&
-                                w.bytes[static_cast<std::size_t>(wrong - w.base)] == Byte(magic >> (8 * k));
-                     --k)
-                    ++wrong;
-                sp.error = !w.have(wrong + 1) ? failedAt(w, FailureKind::CutShort, w.endOffset())
-                                              : failedAt(w, FailureKind::Corrupt, wrong + 1);
-                return nullptr;
-            }
-            sp.level = static_cast<char>(w.bytes[static_cast<std::size_t>(sp.streamAt - w.base) + 3]);
-            sp.blockAt = (sp.streamAt + 4) * 8;
-            sp.inStream = true;
-            if ((w.bits(sp.blockAt, 48) & mask48) == endMagic) { // an empty stream
-                sp.streamAt = (sp.blockAt + 48 + 32 + 7) / 8;
-                sp.inStream = false;
+            if (!sp.inStream)
                 continue;
-            }
         }
         // The block from BLOCK_AT runs to the next magic that is a block's,
         // or the end magic of its stream: one that a stream header or the

@@ -149,78 +149,101 @@ struct Scratch {
 constexpr std::uint32_t startFlag = 0x80000000u, indexMask = 0x0fffff00u;
 constexpr unsigned chains = 16;
 
-// The walk of the inverse transform: the N bytes from index FIRST on, into
-// S.walk in order. It runs as CHAINS chains from spread indices, each
-// stopping where another begins, then put end to end. False if the indices
-// are not the one cycle a sound block makes.
-bool walkBlock(Scratch &s, std::uint32_t first, std::uint32_t n, std::vector<Byte> &out)
+// The chains of one walk: where each starts and ends, how many bytes it
+// took, and the pieces of Scratch::walk that hold them.
+struct Chains {
+    constexpr static std::uint32_t piece = 1 << 14;
+    unsigned m = 0; // how many
+    std::uint32_t start[chains], ends[chains], length[chains];
+    std::vector<std::uint32_t> owned[chains];
+};
+
+// The spread indices the chains of the walk from FIRST over N bytes start
+// at, marked in the table; unmarkStarts takes the marks off again.
+void markStarts(std::uint32_t *tt, std::uint32_t first, std::uint32_t n, Chains &ch)
 {
-    std::uint32_t *tt = s.tt.data();
-    std::uint32_t start[chains];
-    unsigned m = 0;
-    start[m++] = first;
+    ch.start[ch.m++] = first;
     for (unsigned c = 1; c != chains && n >= 4096; ++c) {
         const std::uint32_t at = static_cast<std::uint32_t>(std::uint64_t(n) * c / chains);
         if (!(tt[at] & startFlag) && at != first)
-            start[m++] = at;
+            ch.start[ch.m++] = at;
         tt[at] |= startFlag;
     }
     tt[first] |= startFlag;
-    // Each chain writes into pieces of S.walk, taken as it needs them.
-    constexpr std::uint32_t piece = 1 << 14;
+}
+
+void unmarkStarts(std::uint32_t *tt, std::uint32_t n, const Chains &ch)
+{
+    for (unsigned c = 0; c != ch.m; ++c)
+        tt[ch.start[c]] &= ~startFlag;
+    for (unsigned c = 1; c != chains && n >= 4096; ++c)
+        tt[static_cast<std::uint32_t>(std::uint64_t(n) * c / chains)] &= ~startFlag;
+}
+
+// Runs every chain, a step of each in turn, until each meets another's
+// start, writing their bytes into pieces of S.walk, taken as each needs
+// them. False if the chains take more than N steps: a cycle that does not
+// pass through the starts.
+bool runChains(Scratch &s, std::uint32_t n, Chains &ch)
+{
+    constexpr std::uint32_t piece = Chains::piece;
+    const std::uint32_t *tt = s.tt.data();
+    const unsigned m = ch.m;
     const std::size_t pieces = n / piece + 1 + m;
     if (s.walk.size() < pieces * piece)
         s.walk.resize(pieces * piece);
     Byte *arena = s.walk.data();
-    std::vector<std::uint32_t> owned[chains]; // the pieces of each chain
-    std::uint32_t q[chains], room[chains], ends[chains], length[chains];
+    std::uint32_t q[chains], room[chains];
     Byte *put[chains];
     std::uint32_t nextPiece = 0, total = 0;
     unsigned active[chains], live = m;
     for (unsigned c = 0; c != m; ++c) {
-        owned[c].push_back(nextPiece);
+        ch.owned[c].push_back(nextPiece);
         put[c] = arena + std::size_t(nextPiece++) * piece;
         room[c] = piece;
         // The first step of each chain is at its own start.
-        const std::uint32_t v = tt[start[c]];
+        const std::uint32_t v = tt[ch.start[c]];
         *put[c]++ = static_cast<Byte>(v);
         --room[c];
-        length[c] = 1;
+        ch.length[c] = 1;
         q[c] = (v & indexMask) >> 8;
         active[c] = c;
     }
     total = m;
-    bool ok = true;
-    while (live != 0 && ok) {
+    while (live != 0) {
         for (unsigned k = 0; k < live;) {
             const unsigned c = active[k];
             const std::uint32_t v = tt[q[c]];
             if (v & startFlag) { // another chain's start: this one is done
-                ends[c] = q[c];
+                ch.ends[c] = q[c];
                 active[k] = active[--live];
                 continue;
             }
             if (room[c] == 0) {
-                owned[c].push_back(nextPiece);
+                ch.owned[c].push_back(nextPiece);
                 put[c] = arena + std::size_t(nextPiece++) * piece;
                 room[c] = piece;
             }
             *put[c]++ = static_cast<Byte>(v);
             --room[c];
-            ++length[c];
+            ++ch.length[c];
             q[c] = (v & indexMask) >> 8;
             ++k;
         }
         total += live;
-        ok = total <= n; // else a cycle that does not pass through the starts
+        if (total > n)
+            return false;
     }
-    for (unsigned c = 0; c != m; ++c)
-        tt[start[c]] &= ~startFlag;
-    for (unsigned c = 1; c != chains && n >= 4096; ++c)
-        tt[static_cast<std::uint32_t>(std::uint64_t(n) * c / chains)] &= ~startFlag;
-    if (!ok)
-        return false;
-    // Chain after chain, from FIRST until the walk comes back to it.
+    return true;
+}
+
+// Puts the chains end to end into OUT, from the first until the walk comes
+// back to it. False unless they make the one cycle of N bytes.
+bool joinChains(const Scratch &s, std::uint32_t n, const Chains &ch, std::vector<Byte> &out)
+{
+    constexpr std::uint32_t piece = Chains::piece;
+    const Byte *arena = s.walk.data();
+    const unsigned m = ch.m;
     out.resize(n);
     std::size_t at = 0;
     bool used[chains] = {};
@@ -229,8 +252,8 @@ bool walkBlock(Scratch &s, std::uint32_t first, std::uint32_t n, std::vector<Byt
         if (used[c])
             return false;
         used[c] = true;
-        std::uint32_t left = length[c];
-        for (std::uint32_t p : owned[c]) {
+        std::uint32_t left = ch.length[c];
+        for (std::uint32_t p : ch.owned[c]) {
             const std::uint32_t k = std::min(left, piece);
             if (at + k > n)
                 return false;
@@ -240,13 +263,199 @@ bool walkBlock(Scratch &s, std::uint32_t first, std::uint32_t n, std::vector<Byt
         }
         unsigned next = m;
         for (unsigned d = 0; d != m; ++d)
-            if (start[d] == ends[c])
+            if (ch.start[d] == ch.ends[c])
                 next = d;
         if (next == m)
             return false;
         c = next;
     }
     return at == n && c == 0;
+}
+
+// The walk of the inverse transform: the N bytes from index FIRST on, into
+// OUT in order. It runs as CHAINS chains from spread indices, each
+// stopping where another begins, then put end to end. False if the indices
+// are not the one cycle a sound block makes.
+bool walkBlock(Scratch &s, std::uint32_t first, std::uint32_t n, std::vector<Byte> &out)
+{
+    Chains ch;
+    markStarts(s.tt.data(), first, n, ch);
+    const bool ok = runChains(s, n, ch);
+    unmarkStarts(s.tt.data(), n, ch);
+    return ok && joinChains(s, n, ch, out);
+}
+
+// What a block's header says of its symbols: the byte values in use, the
+// code tables (in S.codes) and which serves each group of 50 symbols.
+struct Tables {
+    Byte seqToUnseq[256];
+    unsigned inUse = 0;
+    unsigned groups = 0;
+    std::vector<Byte> selector;
+};
+
+// Reads the byte values in use. False if there are none.
+bool readInUse(BitReader &in, Tables &t)
+{
+    const std::uint32_t used16 = in.get(16);
+    for (unsigned i = 0; i != 16; ++i)
+        if (used16 & (0x8000u >> i)) {
+            const std::uint32_t bits = in.get(16);
+            for (unsigned j = 0; j != 16; ++j)
+                if (bits & (0x8000u >> j))
+                    t.seqToUnseq[t.inUse++] = static_cast<Byte>(i * 16 + j);
+        }
+    return t.inUse != 0;
+}
+
+// Reads which table serves each group, move-to-front coded, up to bit TO
+// of IN; those past the most a block can use are read and dropped.
+bool readSelectors(BitReader &in, std::uint64_t to, Tables &t)
+{
+    t.groups = in.get(3);
+    if (t.groups < 2 || t.groups > maxGroups)
+        return false;
+    const unsigned selectors = in.get(15);
+    if (selectors < 1)
+        return false;
+    t.selector.resize(std::min(selectors, maxSelectors));
+    Byte order[maxGroups] = {0, 1, 2, 3, 4, 5};
+    for (unsigned i = 0; i != selectors; ++i) {
+        unsigned j = 0;
+        while (in.get(1)) {
+            if (++j >= t.groups)
+                return false;
+            if (in.at > to)
+                return false;
+        }
+        if (i < maxSelectors) {
+            const Byte v = order[j];
+            std::memmove(order + 1, order, j);
+            order[0] = v;
+            t.selector[i] = v;
+        }
+    }
+    return true;
+}
+
+// Reads the code lengths of each table, delta coded, up to bit TO of IN,
+// and builds the codes into S.codes.
+bool readCodes(BitReader &in, std::uint64_t to, const Tables &t, Scratch &s)
+{
+    const unsigned alphabet = t.inUse + 2;
+    for (unsigned g = 0; g != t.groups; ++g) {
+        Byte length[maxAlphabet];
+        unsigned current = in.get(5);
+        for (unsigned i = 0; i != alphabet; ++i) {
+            for (;;) {
+                if (current < 1 || current > maxCodeLength || in.at > to)
+                    return false;
+                if (!in.get(1))
+                    break;
+                current += in.get(1) ? -1 : 1;
+            }
+            length[i] = static_cast<Byte>(current);
+        }
+        if (!buildCode(s.codes[g], length, alphabet))
+            return false;
+    }
+    return true;
+}
+
+// The symbols: runs of the front byte (RUNA, RUNB) and move-to-front
+// indices, up to the end of the block, each byte into the low 8 bits of
+// S.tt and counted in COUNTS; at most MOST bytes. Sets N to how many.
+// False if the symbols overrun bit TO, their groups or MOST.
+bool readSymbols(BitReader &in, std::uint64_t to, const Tables &t, Scratch &s, std::uint32_t most,
+                 std::uint32_t counts[256], std::uint32_t &n)
+{
+    if (s.tt.size() < most)
+        s.tt.resize(most);
+    std::uint32_t *tt = s.tt.data();
+    Byte mtf[256];
+    for (unsigned i = 0; i != 256; ++i)
+        mtf[i] = static_cast<Byte>(i);
+    const unsigned endOfBlock = t.inUse + 1;
+    const std::size_t selectors = t.selector.size();
+    n = 0;
+    unsigned group = 0, left = 0;
+    const Code *code = nullptr;
+    auto symbol = [&](unsigned &sym) {
+        if (left == 0) {
+            if (group >= selectors || in.at > to)
+                return false;
+            code = &s.codes[t.selector[group++]];
+            left = groupSize;
+        }
+        --left;
+        sym = decodeSymbol(*code, in);
+        return true;
+    };
+    unsigned sym;
+    if (!symbol(sym))
+        return false;
+    for (;;) {
+        if (sym == endOfBlock)
+            return true;
+        if (sym <= 1) {
+            std::uint32_t run = 0, weight = 1;
+            do {
+                if (weight >= (2u << 20))
+                    return false;
+                run += (sym + 1) * weight;
+                weight <<= 1;
+                if (!symbol(sym))
+                    return false;
+            } while (sym <= 1);
+            const Byte b = t.seqToUnseq[mtf[0]];
+            if (run > most - n)
+                return false;
+            counts[b] += run;
+            for (std::uint32_t k = 0; k != run; ++k)
+                tt[n++] = b;
+            continue;
+        }
+        if (n >= most)
+            return false;
+        const unsigned j = sym - 1;
+        const Byte v = mtf[j];
+        std::memmove(mtf + 1, mtf, j);
+        mtf[0] = v;
+        const Byte b = t.seqToUnseq[v];
+        ++counts[b];
+        tt[n++] = b;
+        if (!symbol(sym))
+            return false;
+    }
+}
+
+// Undoes the runs of the walk's N bytes W: runs of 4 to 259 equal bytes
+// are 4 of them and a count of the rest. False if a block ends on four
+// equal bytes with no count.
+bool undoRuns(const Byte *w, std::uint32_t n, std::vector<char> &content)
+{
+    content.resize(std::size_t(n) + 1024);
+    char *out = content.data(), *room = out + content.size();
+    const Byte *end = w + n;
+    while (w != end) {
+        if (room - out < 260) {
+            const std::size_t had = static_cast<std::size_t>(out - content.data());
+            content.resize(content.size() + content.size() / 2 + 1024);
+            out = content.data() + had;
+            room = content.data() + content.size();
+        }
+        const Byte b = *w++;
+        *out++ = static_cast<char>(b);
+        if (end - w < 3 || w[0] != b || w[1] != b || w[2] != b)
+            continue;
+        if (end - w == 3)
+            return false;
+        std::memset(out, b, 3 + std::size_t(w[3]));
+        out += 3 + std::size_t(w[3]);
+        w += 4;
+    }
+    content.resize(static_cast<std::size_t>(out - content.data()));
+    return true;
 }
 
 } // namespace
@@ -263,130 +472,17 @@ bool decodeBzip2Block(const unsigned char *raw, std::size_t size, std::uint64_t 
         return false; // randomised: an old form, left to libbz2
     const std::uint32_t origPtr = in.get(24);
 
-    // The byte values in use.
-    Byte seqToUnseq[256];
-    unsigned inUse = 0;
-    const std::uint32_t used16 = in.get(16);
-    for (unsigned i = 0; i != 16; ++i)
-        if (used16 & (0x8000u >> i)) {
-            const std::uint32_t bits = in.get(16);
-            for (unsigned j = 0; j != 16; ++j)
-                if (bits & (0x8000u >> j))
-                    seqToUnseq[inUse++] = static_cast<Byte>(i * 16 + j);
-        }
-    if (inUse == 0)
+    Tables t;
+    if (!readInUse(in, t) || !readSelectors(in, to, t) || !readCodes(in, to, t, s))
         return false;
-    const unsigned alphabet = inUse + 2;
-
-    // The tables, and which serves each group of 50 symbols.
-    const unsigned groups = in.get(3);
-    if (groups < 2 || groups > maxGroups)
+    std::uint32_t counts[256] = {}, n = 0;
+    if (!readSymbols(in, to, t, s, 100000u * level, counts, n))
         return false;
-    unsigned selectors = in.get(15);
-    if (selectors < 1)
-        return false;
-    std::vector<Byte> selector(std::min(selectors, maxSelectors));
-    {
-        Byte order[maxGroups] = {0, 1, 2, 3, 4, 5};
-        for (unsigned i = 0; i != selectors; ++i) {
-            unsigned j = 0;
-            while (in.get(1)) {
-                if (++j >= groups)
-                    return false;
-                if (in.at > to)
-                    return false;
-            }
-            if (i < maxSelectors) {
-                const Byte t = order[j];
-                std::memmove(order + 1, order, j);
-                order[0] = t;
-                selector[i] = t;
-            }
-        }
-        selectors = std::min(selectors, maxSelectors);
-    }
-    for (unsigned t = 0; t != groups; ++t) {
-        Byte length[maxAlphabet];
-        unsigned current = in.get(5);
-        for (unsigned i = 0; i != alphabet; ++i) {
-            for (;;) {
-                if (current < 1 || current > maxCodeLength || in.at > to)
-                    return false;
-                if (!in.get(1))
-                    break;
-                current += in.get(1) ? -1 : 1;
-            }
-            length[i] = static_cast<Byte>(current);
-        }
-        if (!buildCode(s.codes[t], length, alphabet))
-            return false;
-    }
-
-    // The symbols: runs of the front byte (RUNA, RUNB) and move-to-front
-    // indices, up to the end of the block.
-    const std::uint32_t most = 100000u * level;
-    if (s.tt.size() < most)
-        s.tt.resize(most);
-    std::uint32_t *tt = s.tt.data();
-    std::uint32_t counts[256] = {};
-    Byte mtf[256];
-    for (unsigned i = 0; i != 256; ++i)
-        mtf[i] = static_cast<Byte>(i);
-    const unsigned endOfBlock = inUse + 1;
-    std::uint32_t n = 0;
-    unsigned group = 0, left = 0;
-    const Code *code = nullptr;
-    auto symbol = [&](unsigned &sym) {
-        if (left == 0) {
-            if (group >= selectors || in.at > to)
-                return false;
-            code = &s.codes[selector[group++]];
-            left = groupSize;
-        }
-        --left;
-        sym = decodeSymbol(*code, in);
-        return true;
-    };
-    unsigned sym;
-    if (!symbol(sym))
-        return false;
-    for (;;) {
-        if (sym == endOfBlock)
-            break;
-        if (sym <= 1) {
-            std::uint32_t run = 0, weight = 1;
-            do {
-                if (weight >= (2u << 20))
-                    return false;
-                run += (sym + 1) * weight;
-                weight <<= 1;
-                if (!symbol(sym))
-                    return false;
-            } while (sym <= 1);
-            const Byte b = seqToUnseq[mtf[0]];
-            if (run > most - n)
-                return false;
-            counts[b] += run;
-            for (std::uint32_t k = 0; k != run; ++k)
-                tt[n++] = b;
-            continue;
-        }
-        if (n >= most)
-            return false;
-        const unsigned j = sym - 1;
-        const Byte t = mtf[j];
-        std::memmove(mtf + 1, mtf, j);
-        mtf[0] = t;
-        const Byte b = seqToUnseq[t];
-        ++counts[b];
-        tt[n++] = b;
-        if (!symbol(sym))
-            return false;
-    }
     if ((cut ? in.at > to : in.at != to) || origPtr >= n)
         return false;
 
     // The inverse transform: each index points at the next of the walk.
+    std::uint32_t *tt = s.tt.data();
     std::uint32_t next[256];
     for (std::uint32_t b = 0, sum = 0; b != 256; ++b) {
         next[b] = sum;
@@ -396,30 +492,6 @@ bool decodeBzip2Block(const unsigned char *raw, std::size_t size, std::uint64_t 
         const Byte b = static_cast<Byte>(tt[i]);
         tt[next[b]++] |= i << 8;
     }
-    if (!walkBlock(s, tt[origPtr] >> 8, n, s.order))
-        return false;
-
-    // Runs of 4 to 259 equal bytes are 4 of them and a count of the rest.
-    content.resize(std::size_t(n) + 1024);
-    char *out = content.data(), *room = out + content.size();
-    const Byte *w = s.order.data(), *end = w + n;
-    while (w != end) {
-        if (room - out < 260) {
-            const std::size_t had = static_cast<std::size_t>(out - content.data());
-            content.resize(content.size() + content.size() / 2 + 1024);
-            out = content.data() + had;
-            room = content.data() + content.size();
-        }
-        const Byte b = *w++;
-        *out++ = static_cast<char>(b);
-        if (end - w < 3 || w[0] != b || w[1] != b || w[2] != b)
-            continue;
-        if (end - w == 3)
-            return false; // four equal bytes end the block, and no count
-        std::memset(out, b, 3 + std::size_t(w[3]));
-        out += 3 + std::size_t(w[3]);
-        w += 4;
-    }
-    content.resize(static_cast<std::size_t>(out - content.data()));
-    return blockCRC(content.data(), content.size()) == storedCRC;
+    return walkBlock(s, tt[origPtr] >> 8, n, s.order) && undoRuns(s.order.data(), n, content) &&
+           blockCRC(content.data(), content.size()) == storedCRC;
 }

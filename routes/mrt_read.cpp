@@ -31,6 +31,79 @@ void mergeState(MRTState &into, const MRTState &from)
     into.otherRecords += from.otherRecords;
 }
 
+namespace {
+
+// Cuts the whole records of B.bytes from POS to END into B's parts, from
+// PART_FROM on: records passed over are dropped, a peer table is read
+// here, as the records after it refer to it. Leaves POS at the first
+// record not whole.
+void cutRecords(SharedInput &si, Block &b, std::size_t end, std::size_t &pos, std::size_t &partFrom)
+{
+    for (;;) {
+        if (si.skip != 0) {
+            const std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(si.skip, end - pos));
+            si.skip -= k;
+            // Bytes of a record passed over: dropped, not decoded.
+            if (pos != partFrom)
+                b.parts.push_back({partFrom, pos, si.peers});
+            pos += k;
+            partFrom = pos;
+            if (si.skip != 0)
+                return;
+        }
+        if (end - pos < mrtHeader)
+            return;
+        const Byte *h = reinterpret_cast<const Byte *>(b.bytes.data() + pos);
+        const std::uint64_t length = get32(h + 8), size = mrtHeader + length;
+        const unsigned type = get16(h + 4), subtype = get16(h + 6);
+        if (!carriesRoutes(type, subtype)) {
+            ++si.reading.records;
+            countPassedOver(si.reading, type, subtype);
+            if (size > end - pos) { // passed over, and never held whole
+                si.skip = size;
+                si.skipAt = b.base + pos;
+                si.skipLength = length;
+                continue;
+            }
+            pos += size; // in the block; the decoders pass it over
+            continue;
+        }
+        if (size > end - pos)
+            return;
+        ++si.reading.records;
+        if (type == typeTableDumpV2 && subtype == peerIndexTable) {
+            if (pos != partFrom)
+                b.parts.push_back({partFrom, pos, si.peers});
+            if (!readPeerTable(si.reading, *si.select, h, size) && si.reading.skipped++ == 0)
+                si.reading.firstSkipped = b.base + pos;
+            si.peers = std::make_shared<PeerTable>(si.reading.peers);
+            partFrom = pos + size;
+        }
+        pos += size;
+    }
+}
+
+// The input has ended with bytes [POS, END) of B not cut: a record cut
+// short, if there are any, or one passed over and not all there.
+void endRecords(SharedInput &si, const Block &b, std::size_t end, std::size_t pos)
+{
+    si.ended = true;
+    std::uint64_t at = b.base + pos, claimed = 0, held = end - pos;
+    if (si.skip != 0) {
+        at = si.skipAt;
+        claimed = si.skipLength;
+        held = mrtHeader + si.skipLength - si.skip;
+    } else if (end == pos) {
+        return;
+    } else if (held >= mrtHeader) {
+        claimed = get32(reinterpret_cast<const Byte *>(b.bytes.data() + pos) + 8);
+    }
+    si.in->failure = recordCutShort(at, claimed, held);
+    si.ok = false;
+}
+
+} // namespace
+
 bool readBlockOf(SharedInput &si, Block &b, Progress *progress)
 {
     if (si.ended)
@@ -40,10 +113,6 @@ bool readBlockOf(SharedInput &si, Block &b, Progress *progress)
     std::size_t end = si.carry.size(), pos = 0, partFrom = 0;
     b.base = si.offset;
     b.parts.clear();
-    auto cutShort = [&](std::uint64_t at, std::uint64_t length, std::uint64_t held) {
-        si.in->failure = recordCutShort(at, length, held);
-        si.ok = false;
-    };
     for (;;) {
         if (progress != nullptr)
             progressUpdate(*progress, si.reading.records);
@@ -54,58 +123,9 @@ bool readBlockOf(SharedInput &si, Block &b, Progress *progress)
             break;
         }
         end += static_cast<std::size_t>(n);
-        // Whole records from POS on.
-        for (;;) {
-            if (si.skip != 0) {
-                const std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(si.skip, end - pos));
-                si.skip -= k;
-                // Bytes of a record passed over: dropped, not decoded.
-                if (pos != partFrom)
-                    b.parts.push_back({partFrom, pos, si.peers});
-                pos += k;
-                partFrom = pos;
-                if (si.skip != 0)
-                    break;
-            }
-            if (end - pos < mrtHeader)
-                break;
-            const Byte *h = reinterpret_cast<const Byte *>(b.bytes.data() + pos);
-            const std::uint64_t length = get32(h + 8), size = mrtHeader + length;
-            const unsigned type = get16(h + 4), subtype = get16(h + 6);
-            if (!carriesRoutes(type, subtype)) {
-                ++si.reading.records;
-                countPassedOver(si.reading, type, subtype);
-                if (size > end - pos) { // passed over, and never held whole
-                    si.skip = size;
-                    si.skipAt = b.base + pos;
-                    si.skipLength = length;
-                    continue;
-                }
-                pos += size; // in the block; the decoders pass it over
-                continue;
-            }
-            if (size > end - pos)
-                break;
-            ++si.reading.records;
-            if (type == typeTableDumpV2 && subtype == peerIndexTable) {
-                // Read here: the records after it refer to it.
-                if (pos != partFrom)
-                    b.parts.push_back({partFrom, pos, si.peers});
-                if (!readPeerTable(si.reading, *si.select, h, size) && si.reading.skipped++ == 0)
-                    si.reading.firstSkipped = b.base + pos;
-                si.peers = std::make_shared<PeerTable>(si.reading.peers);
-                partFrom = pos + size;
-            }
-            pos += size;
-        }
+        cutRecords(si, b, end, pos, partFrom);
         if (n == 0) { // the end of the input: nothing may be left
-            si.ended = true;
-            if (si.skip != 0)
-                cutShort(si.skipAt, si.skipLength, mrtHeader + si.skipLength - si.skip);
-            else if (end - pos != 0 && end - pos < mrtHeader)
-                cutShort(b.base + pos, 0, end - pos);
-            else if (end != pos)
-                cutShort(b.base + pos, get32(reinterpret_cast<const Byte *>(b.bytes.data() + pos) + 8), end - pos);
+            endRecords(si, b, end, pos);
             break;
         }
         if (!b.parts.empty() || pos != partFrom)
@@ -124,6 +144,39 @@ bool readBlockOf(SharedInput &si, Block &b, Progress *progress)
     si.carry.assign(b.bytes.begin() + static_cast<std::ptrdiff_t>(pos), b.bytes.begin() + static_cast<std::ptrdiff_t>(end));
     si.offset = b.base + pos;
     return !b.parts.empty() || !si.ended;
+}
+
+ssize_t readMore(Input &in, Held &h, std::uint64_t want)
+{
+    if (h.begin == h.end) {
+        std::size_t from = 0;
+        const ssize_t n = takeInput(in, h.buf, from);
+        if (n != noBuffer) {
+            if (n > 0) {
+                h.base = h.base + h.end - from;
+                h.begin = from;
+                h.end = from + static_cast<std::size_t>(n);
+            }
+            return n;
+        }
+    }
+    if (h.end == h.buf.size()) {
+        if (h.begin != 0) {
+            std::memmove(h.buf.data(), h.buf.data() + h.begin, h.end - h.begin);
+            h.base += h.begin;
+            h.end -= h.begin;
+            h.begin = 0;
+        } else {
+            h.buf.resize(2 * h.buf.size()); // only ever once full of a record
+        }
+    }
+    std::size_t room = h.buf.size() - h.end;
+    if (in.pump != nullptr && want < room)
+        room = static_cast<std::size_t>(want);
+    const ssize_t n = readInput(in, h.buf.data() + h.end, room);
+    if (n > 0)
+        h.end += static_cast<std::size_t>(n);
+    return n;
 }
 
 } // namespace framing

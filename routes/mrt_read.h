@@ -172,102 +172,110 @@ bool readMRTOnThreads(Input &in, MRTState &state, const Selection &select, unsig
     return si.ok;
 }
 
+namespace framing {
+
+// The bytes of an input that readMRT holds: BUF[BEGIN, END) not yet
+// decoded, BUF[0] at BASE in the input.
+struct Held {
+    std::vector<char> buf = std::vector<char>(readBlock);
+    std::size_t begin = 0, end = 0;
+    std::uint64_t base = 0;
+};
+
+// Reads more of IN after what H holds, making room first, at least WANT
+// bytes if there are. Returns the bytes read, 0 at the end, -1 on failure.
+// Where another thread decompresses, a buffer it has filled becomes H.buf
+// once H.buf is used up, and only what a record cut in two lacks is
+// copied.
+ssize_t readMore(Input &in, Held &h, std::uint64_t want);
+
+// Passes over the record at H.begin, SIZE bytes with a body of LENGTH,
+// never held whole, reading with MORE as readMore reads. False if reading
+// fails or the input ends first (IN.failure says why).
+template <class More>
+bool passOver(Input &in, Held &h, std::uint64_t size, std::uint64_t length, More &more)
+{
+    const std::uint64_t at = h.base + h.begin;
+    std::uint64_t left = size;
+    for (;;) {
+        const std::size_t k = std::min<std::uint64_t>(left, h.end - h.begin);
+        h.begin += k;
+        left -= k;
+        if (left == 0)
+            return true;
+        h.base += h.end;
+        h.begin = h.end = 0;
+        const ssize_t n = more(left);
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            in.failure = recordCutShort(at, length, size - left);
+            return false;
+        }
+    }
+}
+
+// Holds at least N bytes in H from H.begin on, reading with MORE. False if
+// reading fails, or the input ends first (IN.failure says why, unless it
+// ends with nothing held and N is a header's length: the end of the
+// records, and OK says so).
+template <class More>
+bool hold(Input &in, Held &h, std::uint64_t n, More &more, bool &ok)
+{
+    while (h.end - h.begin < n) {
+        const ssize_t r = more(n - (h.end - h.begin));
+        if (r < 0) {
+            ok = false;
+            return false;
+        }
+        if (r == 0) {
+            ok = n == mrtHeader && h.end == h.begin;
+            if (!ok) {
+                const std::size_t held = h.end - h.begin;
+                const std::uint64_t claimed =
+                    held < mrtHeader ? 0 : get32(reinterpret_cast<const Byte *>(h.buf.data() + h.begin) + 8);
+                in.failure = recordCutShort(h.base + h.begin, claimed, held);
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace framing
+
 template <class Sink>
 bool readMRT(Input &in, MRTState &state, const Selection &select, Sink &sink, Progress *progress)
 {
     using namespace framing;
-    std::vector<char> buf(readBlock);
-    std::size_t begin = 0, end = 0; // the bytes of buf not yet decoded
-    std::uint64_t base = 0;         // where buf[0] stands in the input
-    // Reads more of the input after what is held, making room first, at
-    // least WANT bytes if there are. Returns the bytes read, 0 at the end,
-    // -1 on failure. Where another thread decompresses, a buffer it has
-    // filled becomes buf once buf is used up, and only what a record cut
-    // in two lacks is copied.
+    Held h;
     auto more = [&](std::uint64_t want) -> ssize_t {
         sink.beforeRead();
         if (progress != nullptr)
             progressUpdate(*progress, state.routes4 + state.routes6);
-        if (begin == end) {
-            std::size_t from = 0;
-            const ssize_t n = takeInput(in, buf, from);
-            if (n != noBuffer) {
-                if (n > 0) {
-                    base = base + end - from;
-                    begin = from;
-                    end = from + static_cast<std::size_t>(n);
-                }
-                return n;
-            }
-        }
-        if (end == buf.size()) {
-            if (begin != 0) {
-                std::memmove(buf.data(), buf.data() + begin, end - begin);
-                base += begin;
-                end -= begin;
-                begin = 0;
-            } else {
-                buf.resize(2 * buf.size()); // only ever once full of a record
-            }
-        }
-        std::size_t room = buf.size() - end;
-        if (in.pump != nullptr && want < room)
-            room = static_cast<std::size_t>(want);
-        const ssize_t n = readInput(in, buf.data() + end, room);
-        if (n > 0)
-            end += static_cast<std::size_t>(n);
-        return n;
+        return readMore(in, h, want);
     };
-    auto cutShort = [&](std::uint64_t at, std::uint64_t length, std::uint64_t held) {
-        in.failure = recordCutShort(at, length, held);
-        return false;
-    };
-    for (;;) {
-        while (end - begin < mrtHeader) {
-            const ssize_t n = more(mrtHeader - (end - begin));
-            if (n < 0)
-                return false;
-            if (n == 0)
-                return end == begin || cutShort(base + begin, 0, end - begin);
-        }
-        const Byte *h = reinterpret_cast<const Byte *>(buf.data() + begin);
-        const std::uint64_t length = get32(h + 8), size = mrtHeader + length;
-        const unsigned type = get16(h + 4), subtype = get16(h + 6);
+    for (bool ok = true;;) {
+        if (!hold(in, h, mrtHeader, more, ok))
+            return ok;
+        const Byte *head = reinterpret_cast<const Byte *>(h.buf.data() + h.begin);
+        const std::uint64_t length = get32(head + 8), size = mrtHeader + length;
+        const unsigned type = get16(head + 4), subtype = get16(head + 6);
         ++state.records;
         if (!carriesRoutes(type, subtype)) {
             countPassedOver(state, type, subtype);
-            // Passed over unread, and never held whole.
-            const std::uint64_t at = base + begin;
-            std::uint64_t left = size;
-            for (;;) {
-                const std::size_t k = std::min<std::uint64_t>(left, end - begin);
-                begin += k;
-                left -= k;
-                if (left == 0)
-                    break;
-                base += end;
-                begin = end = 0;
-                const ssize_t n = more(left);
-                if (n < 0)
-                    return false;
-                if (n == 0)
-                    return cutShort(at, length, size - left);
-            }
+            if (!passOver(in, h, size, length, more))
+                return false;
             continue;
         }
-        while (end - begin < size) {
-            const ssize_t n = more(size - (end - begin));
-            if (n < 0)
-                return false;
-            if (n == 0)
-                return cutShort(base + begin, length, end - begin);
-        }
-        const Byte *rec = reinterpret_cast<const Byte *>(buf.data() + begin);
+        if (!hold(in, h, size, more, ok))
+            return false;
+        const Byte *rec = reinterpret_cast<const Byte *>(h.buf.data() + h.begin);
         if (!decodeRecord(state, select, rec, size, sink)) {
             if (state.skipped++ == 0)
-                state.firstSkipped = base + begin;
+                state.firstSkipped = h.base + h.begin;
         }
-        begin += size;
+        h.begin += size;
     }
 }
 
