@@ -91,10 +91,8 @@ const char usageText[] =
 // The value of -n: a whole number, 0 or more.
 std::size_t topValue(const char *text)
 {
-    char *end = nullptr;
-    errno = 0;
-    const unsigned long long n = std::strtoull(text, &end, 10);
-    if (*text < '0' || *text > '9' || *end != '\0' || errno == ERANGE || n > SIZE_MAX)
+    std::uint64_t n;
+    if (!wholeNumber(text, text + std::strlen(text), SIZE_MAX, n))
         usageError(std::string("invalid number of ASes: '") + text + "'");
     return static_cast<std::size_t>(n);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "asn.h"
 #include "fault.h"
 #include "input.h"
 #include "io.h"
@@ -32,15 +33,11 @@ std::size_t fieldsOf(std::string_view line, std::string_view (&fields)[maxFields
 // TEXT as an AS number, 0 to 4294967295; false if it is not one.
 bool asNumber(std::string_view text, std::int64_t &as)
 {
-    if (text.empty() || text.size() > 10)
+    std::uint64_t value;
+    if (text.size() > 10 || !wholeNumber(text.data(), text.data() + text.size(), 4294967295u, value))
         return false;
-    as = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        as = as * 10 + (c - '0');
-    }
-    return as <= 4294967295;
+    as = static_cast<std::int64_t>(value);
+    return true;
 }
 
 // Where the fields of a section of the CAIDA file stand, by their names.

@@ -22,6 +22,23 @@ inline bool isBlank(unsigned char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+// The decimal digits [P, END) as VALUE, at most MAX: the whole numbers of
+// options, fields and dates. False if there are none, or anything else,
+// or the value is above MAX.
+inline bool wholeNumber(const char *p, const char *end, std::uint64_t max, std::uint64_t &value)
+{
+    value = 0;
+    if (p == end)
+        return false;
+    for (; p != end; ++p) {
+        const unsigned d = static_cast<unsigned char>(*p) - '0';
+        if (d > 9 || __builtin_mul_overflow(value, 10, &value) || __builtin_add_overflow(value, d, &value) ||
+            value > max)
+            return false;
+    }
+    return true;
+}
+
 // Loads the 8 bytes at P as a word whose lowest byte is the one at P.
 inline std::uint64_t load8(const char *p)
 {

@@ -16,6 +16,7 @@
 #include <getopt.h>
 #include <unistd.h>
 
+#include "asn.h"
 #include "failure.h"
 #include "io.h"
 #include "platform.h"
@@ -87,10 +88,8 @@ enum LongOnly {
 // the process may use.
 inline unsigned threadsValue(const char *text)
 {
-    char *end = nullptr;
-    errno = 0;
-    const unsigned long n = std::strtoul(text, &end, 10);
-    if (*text < '0' || *text > '9' || *end != '\0' || errno == ERANGE || n > 1024)
+    std::uint64_t n;
+    if (!wholeNumber(text, text + std::strlen(text), 1024, n))
         usageError(std::string("invalid number of threads: '") + text + "' (0 to 1024; 0 for every core)");
     return static_cast<unsigned>(n);
 }

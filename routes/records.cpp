@@ -12,23 +12,6 @@ bool hasPathField(std::string_view line)
 
 namespace {
 
-// The digits of [P, END) as VALUE, at most MAX; false if there are none, or
-// anything else, or too many.
-bool wholeNumber(const char *p, const char *end, std::uint64_t max, std::uint64_t &value)
-{
-    value = 0;
-    if (p == end)
-        return false;
-    for (; p != end; ++p) {
-        if (*p < '0' || *p > '9')
-            return false;
-        value = value * 10 + unsigned(*p - '0');
-        if (value > max)
-            return false;
-    }
-    return true;
-}
-
 // True if [P, END) is a prefix as the converter writes it: an address (IPv4
 // digits and dots, or IPv6 hexadecimal digits, colons and dots), "/" and a
 // length. Sets IPV6 for an IPv6 one.

@@ -20,26 +20,20 @@ namespace {
 // returns the position after them, or nullptr.
 const char *digits(const char *p, int maxDigits, std::uint64_t &value)
 {
-    value = 0;
-    int n = 0;
-    for (; *p >= '0' && *p <= '9'; ++p, ++n) {
-        if (n == maxDigits)
-            return nullptr;
-        value = value * 10 + unsigned(*p - '0');
-    }
-    return n == 0 ? nullptr : p;
+    const char *end = p;
+    while (*end >= '0' && *end <= '9')
+        ++end;
+    return end - p <= maxDigits && wholeNumber(p, end, UINT64_MAX, value) ? end : nullptr;
 }
 
 // Reads exactly N digits at P as VALUE; the position after them, or nullptr.
 const char *fixedDigits(const char *p, int n, std::uint64_t &value)
 {
-    value = 0;
-    for (int i = 0; i != n; ++i, ++p) {
-        if (*p < '0' || *p > '9')
-            return nullptr;
-        value = value * 10 + unsigned(*p - '0');
-    }
-    return p;
+    // A shorter text ends at a NUL, which is no digit: nothing past it is read.
+    const char *end = p;
+    while (end != p + n && *end >= '0' && *end <= '9')
+        ++end;
+    return end == p + n && wholeNumber(p, end, UINT64_MAX, value) ? end : nullptr;
 }
 
 // Days from 1970-01-01 to the date Y-M-D of the proleptic Gregorian calendar.
