@@ -334,10 +334,7 @@ bool readLines(Input &in, const Settings &settings, KeptLine &last, Progress &pr
             [&](const char *p, const char *end) {
                 ++lines;
                 path.clear();
-                ASN as;
-                while ((p = readASN(p, end, as)) != nullptr)
-                    if (path.empty() || path.back() != as)
-                        path.push_back(as);
+                forEachPathASN(p, end, [&](ASN as, const char *, const char *) { path.push_back(as); });
                 const std::size_t n = path.size();
                 if (n == 2 || (n == 3 && path[0] == path[2]))
                     ++shapes.links;

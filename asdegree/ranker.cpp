@@ -402,11 +402,9 @@ void passOnLinks()
 void readTransitLine(const char *begin, const char *end)
 {
     // The last two ASNs of the line, a repeat back to back taken once.
-    ASN before = 0, previous = 0, current;
+    ASN before = 0, previous = 0;
     int seen = 0;
-    for (const char *p = begin; (p = readASN(p, end, current)) != nullptr;) {
-        if (seen != 0 && current == previous)
-            continue;
+    forEachPathASN(begin, end, [&](ASN current, const char *, const char *) {
         if (seen >= 2) {
             insertNeighbor(previous, before);
             insertNeighbor(previous, current);
@@ -414,7 +412,7 @@ void readTransitLine(const char *begin, const char *end)
         before = previous;
         previous = current;
         seen += seen < 2;
-    }
+    });
 }
 
 void appendTransitLinks(std::string &out)

@@ -130,6 +130,28 @@ inline const char *readASN(const char *p, const char *end, ASN &out)
     return p;
 }
 
+// The ASNs of a path [P, END) as readASN reads them, up to the first that
+// it cannot read, a repeat back to back taken once: ON(as, start, after)
+// for each, with the text it was read from (its sign, if any, and digits).
+template <class On>
+inline void forEachPathASN(const char *p, const char *end, On on)
+{
+    ASN last = 0, as;
+    bool first = true;
+    for (;;) {
+        while (p != end && isBlank(static_cast<unsigned char>(*p)))
+            ++p;
+        const char *start = p;
+        if ((p = readASN(p, end, as)) == nullptr)
+            return;
+        if (first || as != last) {
+            on(as, start, p);
+            last = as;
+            first = false;
+        }
+    }
+}
+
 // The number of decimal digits of U.
 inline int decimalLength(std::uint32_t u)
 {

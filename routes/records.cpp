@@ -128,10 +128,7 @@ bool takeRecordPath(std::string_view line, std::vector<std::int64_t> &path)
     const std::string_view field = getASPATH(line);
     if (field.data() == nullptr)
         return false;
-    const char *p = field.data(), *end = p + field.size();
-    ASN as;
-    while ((p = readASN(p, end, as)) != nullptr)
-        if (path.empty() || path.back() != as)
-            path.push_back(as);
+    forEachPathASN(field.data(), field.data() + field.size(),
+                   [&](ASN as, const char *, const char *) { path.push_back(as); });
     return true;
 }

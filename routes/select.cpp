@@ -152,27 +152,17 @@ char *sanitizeLine(char *begin, char *end)
     // The ASNs of the line, a repeat back to back taken once, and where
     // each begins.
     std::vector<std::int64_t> asns;
-    std::vector<char *> starts;
-    for (char *p = begin; p != end;) {
-        while (p != end && *p == ' ')
-            ++p;
-        char *start = p;
-        ASN as;
-        const char *after = readASN(p, end, as);
-        if (after == nullptr)
-            break;
-        p = start + (after - start);
-        if (asns.empty() || asns.back() != as) {
-            asns.push_back(as);
-            starts.push_back(start);
-        }
-    }
+    std::vector<std::size_t> starts;
+    forEachPathASN(begin, end, [&](ASN as, const char *start, const char *) {
+        asns.push_back(as);
+        starts.push_back(static_cast<std::size_t>(start - begin));
+    });
     const std::size_t k = sanitizedLength(asns.data(), asns.size());
     if (k == asns.size())
         return end;
-    char *cut = k == 0 ? begin : starts[k];
-    // The blank before the first ASN cut goes with it.
-    while (cut != begin && cut[-1] == ' ')
+    char *cut = k == 0 ? begin : begin + starts[k];
+    // The blanks before the first ASN cut go with it.
+    while (cut != begin && isBlank(static_cast<unsigned char>(cut[-1])))
         --cut;
     return cut;
 }
