@@ -187,37 +187,45 @@ void insertOnePair(ASN a, ASN b)
     insertNeighbor(b, a);
 }
 
-std::vector<std::uint64_t> knownLinks(std::size_t(1) << 16, noLink);
-std::size_t knownCount = 0;
+KeySet knownLinks(knownLinksCap);
 
 namespace {
 
 // Whether the one link whose key is noLink has been recorded.
 bool knownNoLink = false;
 
-// Doubles the set.
-void growKnownLinks()
+} // namespace
+
+void addKey(KeySet &set, std::uint64_t key, std::size_t slot)
 {
-    std::vector<std::uint64_t> old(2 * knownLinks.size(), noLink);
-    old.swap(knownLinks);
-    const std::size_t mask = knownLinks.size() - 1;
-    for (std::uint64_t key : old) {
-        if (key == noLink)
+    if (set.count == set.cap)
+        return;
+    set.slots[slot] = key;
+    if (4 * ++set.count <= 3 * set.slots.size())
+        return;
+    // Twice the size, so that a free slot is always left.
+    std::vector<std::uint64_t> old(2 * set.slots.size(), noLink);
+    old.swap(set.slots);
+    const std::size_t mask = set.slots.size() - 1;
+    for (const std::uint64_t k : old) {
+        if (k == noLink)
             continue;
-        std::size_t i = keyedHash(key) & mask;
-        while (knownLinks[i] != noLink)
+        std::size_t i = keyedHash(k) & mask;
+        while (set.slots[i] != noLink)
             i = (i + 1) & mask;
-        knownLinks[i] = key;
+        set.slots[i] = k;
     }
 }
 
-} // namespace
+void clearKeys(KeySet &set)
+{
+    set.slots.assign(std::size_t(1) << 16, noLink);
+    set.count = 0;
+}
 
 void recordNewLink(ASN a, ASN b, std::size_t slot)
 {
-    knownLinks[slot] = linkKey(a, b);
-    if (4 * ++knownCount > 3 * knownLinks.size())
-        growKnownLinks(); // so that a free slot is always left
+    addKey(knownLinks, linkKey(a, b), slot);
     insertOnePair(a, b);
 }
 
@@ -228,7 +236,7 @@ void recordRareLink(ASN a, ASN b)
             return;
         knownNoLink = true;
     }
-    insertOnePair(a, b); // or the set is full: every link is passed on, and compaction keeps the lists exact
+    insertOnePair(a, b);
 }
 
 void compactAll()
@@ -241,8 +249,7 @@ void compactAll()
 
 void clearTable()
 {
-    knownLinks.assign(std::size_t(1) << 16, noLink);
-    knownCount = 0;
+    clearKeys(knownLinks);
     knownNoLink = false;
     asv.clear();
     asindex.clear();

@@ -60,16 +60,46 @@ void insertOnePair(ASN a, ASN b);
 // The most links the set in front of the table holds: 64 MiB of it.
 constexpr std::size_t knownLinksCap = std::size_t(1) << 22;
 
-// The links recorded so far: an open-addressing set of 64-bit keys, the
-// two ASNs of a link in either order giving one key. Linear probing, kept
-// at most three quarters full, so that a table's links (some 100,000) fit
-// in a megabyte, the size of a core's own cache on machines of today; the
-// slot is picked by the keyed hash of asindex's, so that no input can pile
-// its links into one run of slots. A free slot holds noLink; the one link
-// whose key that is is kept aside.
+// A set of 64-bit keys, open addressing: linear probing, kept at most
+// three quarters full, so that a table's links (some 100,000) fit in a
+// megabyte, the size of a core's own cache on machines of today; the slot
+// is picked by the keyed hash of asindex's, so that no input can pile its
+// keys into one run of slots. A free slot holds noLink, a key the set
+// never holds. It grows to twice its size once three quarters full, up to
+// CAP keys; past that, addKey adds no more.
 constexpr std::uint64_t noLink = ~std::uint64_t(0);
-extern std::vector<std::uint64_t> knownLinks;
-extern std::size_t knownCount;
+struct KeySet {
+    std::vector<std::uint64_t> slots = std::vector<std::uint64_t>(std::size_t(1) << 16, noLink);
+    std::size_t count = 0;
+    std::size_t cap;
+    explicit KeySet(std::size_t cap) : cap(cap) {}
+};
+
+// True if KEY is in SET; if not, SLOT is the free slot where the look for
+// it ended, for addKey.
+inline bool findKey(const KeySet &set, std::uint64_t key, std::size_t &slot)
+{
+    const std::uint64_t *const slots = set.slots.data();
+    const std::size_t mask = set.slots.size() - 1;
+    std::size_t i = keyedHash(key) & mask;
+    for (; slots[i] != noLink; i = (i + 1) & mask)
+        if (slots[i] == key)
+            return true;
+    slot = i;
+    return false;
+}
+
+// Puts KEY, not in SET, at the free SLOT that findKey gave, unless SET
+// holds CAP keys already.
+void addKey(KeySet &set, std::uint64_t key, std::size_t slot);
+
+// Empties SET, back to its first size.
+void clearKeys(KeySet &set);
+
+// The links recorded so far, each by its key: the two ASNs of a link in
+// either order give one key. The one link whose key is noLink is kept
+// aside.
+extern KeySet knownLinks;
 
 // The key of the link between A and B.
 inline std::uint64_t linkKey(ASN a, ASN b)
@@ -84,7 +114,7 @@ inline std::uint64_t linkKey(ASN a, ASN b)
 // where the look for it ended.
 void recordNewLink(ASN a, ASN b, std::size_t slot);
 
-// recordLink for the link whose key is noLink, or once the set is full.
+// recordLink for the link whose key is noLink.
 void recordRareLink(ASN a, ASN b);
 
 // Records A and B as neighbours of each other, through insertOnePair,
@@ -92,22 +122,19 @@ void recordRareLink(ASN a, ASN b);
 // names the same link over and over (a hundred times and more on average):
 // the links recorded so far are kept in a set of their own, up to
 // knownLinksCap of them, and a repeat costs one look there, made here where
-// recordLink is called. Once the set is full, every link is passed on as
-// it comes; the lists' compaction drops repeats, so the result is the same.
+// recordLink is called. Once the set is full, a link not in it is passed
+// on as it comes; the lists' compaction drops repeats, so the result is the
+// same.
 inline void recordLink(ASN a, ASN b)
 {
     const std::uint64_t key = linkKey(a, b);
-    if (__builtin_expect(knownCount >= knownLinksCap || key == noLink, 0)) {
+    if (__builtin_expect(key == noLink, 0)) {
         recordRareLink(a, b);
         return;
     }
-    const std::uint64_t *const slots = knownLinks.data();
-    const std::size_t mask = knownLinks.size() - 1;
-    std::size_t i = keyedHash(key) & mask;
-    for (; slots[i] != noLink; i = (i + 1) & mask)
-        if (slots[i] == key)
-            return;
-    recordNewLink(a, b, i);
+    std::size_t slot;
+    if (!findKey(knownLinks, key, slot))
+        recordNewLink(a, b, slot);
 }
 
 // Sorts LIST in signed order and removes repeated ASNs in place. Its first

@@ -293,8 +293,7 @@ namespace {
 // neighbour in that order), in an open-addressing set that stops growing at
 // a few megabytes, and those it has not yet passed on.
 struct Noted {
-    std::vector<std::uint64_t> seen = std::vector<std::uint64_t>(1 << 16, noLink);
-    std::size_t count = 0;
+    KeySet seen{(std::size_t(1) << 20) / 4 * 3}; // at most 8 MiB
     std::vector<std::pair<ASN, ASN>> fresh;
     const std::int64_t *last = nullptr; // the path noted before, where its decoder keeps it
     std::size_t lastSize = 0;
@@ -303,43 +302,16 @@ struct Noted {
 thread_local Noted noted;
 std::mutex tableLock;
 
-constexpr std::size_t notedCap = std::size_t(1) << 20;
-
 // True if KEY is new to T, this thread's set, adding it; true also for
-// every key once the set is full, and for noLink. Split so that the common
-// case, a key seen before, is a look inline.
-bool addKey(Noted &t, std::uint64_t key, std::size_t i);
-
+// noLink, and for every key not held once the set is full.
 inline bool firstSight(Noted &t, std::uint64_t key)
 {
-    if (__builtin_expect(key == noLink || t.count >= notedCap * 3 / 4, 0))
+    if (__builtin_expect(key == noLink, 0))
         return true;
-    const std::uint64_t *seen = t.seen.data();
-    const std::size_t mask = t.seen.size() - 1;
-    std::size_t i = keyedHash(key) & mask;
-    for (; seen[i] != noLink; i = (i + 1) & mask)
-        if (seen[i] == key)
-            return false;
-    return addKey(t, key, i);
-}
-
-
-// Adds KEY to T at the free slot I, where the look for it ended; the set
-// grows to twice its size once three quarters full.
-bool addKey(Noted &t, std::uint64_t key, std::size_t i)
-{
-    t.seen[i] = key;
-    if (++t.count * 4 > t.seen.size() * 3 && t.seen.size() < notedCap) {
-        std::vector<std::uint64_t> old(2 * t.seen.size(), noLink);
-        old.swap(t.seen);
-        const std::size_t mask = t.seen.size() - 1;
-        for (const std::uint64_t k : old)
-            if (k != noLink) {
-                for (i = keyedHash(k) & mask; t.seen[i] != noLink; i = (i + 1) & mask) {
-                }
-                t.seen[i] = k;
-            }
-    }
+    std::size_t slot;
+    if (findKey(t.seen, key, slot))
+        return false;
+    addKey(t.seen, key, slot);
     return true;
 }
 
