@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "mrt_format.h"
+
 Failure systemFailure(int errnoValue)
 {
     Failure f;
@@ -23,15 +25,13 @@ Failure recordCutShort(std::uint64_t at, std::uint64_t claimed, std::uint64_t he
 
 namespace {
 
-constexpr std::uint64_t recordHeader = 12;
-
 std::string cutShortRecord(const Failure &f)
 {
     std::string m = "cut short: the input ends inside the MRT record at byte " + std::to_string(f.at);
-    if (f.held < recordHeader)
+    if (f.held < mrtHeader)
         return m + ": " + std::to_string(f.held) + " bytes of its 12-byte header";
     return m + ": its header claims " + std::to_string(f.claimed) + " bytes of body, and " +
-           std::to_string(f.held - recordHeader) + " follow";
+           std::to_string(f.held - mrtHeader) + " follow";
 }
 
 } // namespace

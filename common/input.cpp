@@ -1,6 +1,7 @@
 #include "input.h"
 #include "bzip2.h"
 #include "fault.h"
+#include "mrt_format.h"
 #include "workers.h"
 
 #include <algorithm>
@@ -316,21 +317,6 @@ Compression compressionOf(const std::vector<char> &b)
     return Compression::None;
 }
 
-// The largest subtype MRT defines for TYPE, or -1 for a type it does not.
-int maxSubtype(unsigned type)
-{
-    switch (type) {
-    case 5: return 7;   // BGP, 1999-2000
-    case 11: return 1;  // OSPFv2
-    case 12: return 2;  // TABLE_DUMP
-    case 13: return 12; // TABLE_DUMP_V2
-    case 16: return 11; // BGP4MP
-    case 17: return 11; // BGP4MP_ET
-    case 32: case 33: case 48: case 49: return 0; // IS-IS, OSPFv3
-    default: return -1;
-    }
-}
-
 // A record longer than this is not taken for the first of a dump.
 constexpr std::uint32_t plausibleLength = 16u << 20;
 
@@ -386,11 +372,11 @@ bool undecided(const std::vector<char> &b, bool allowMRT)
     if (mrt && n > 4)
         mrt = p[4] == 0;
     if (mrt && n > 5)
-        mrt = maxSubtype(p[5]) >= 0;
+        mrt = mrt::maxSubtype(p[5]) >= 0;
     if (mrt && n > 6)
         mrt = p[6] == 0;
     if (mrt && n > 7)
-        mrt = p[7] <= maxSubtype(p[5]);
+        mrt = p[7] <= mrt::maxSubtype(p[5]);
     if (mrt && n > 8)
         mrt = p[8] == 0;
     return (gzip && n < 3) || (bzip2 && n < 10) || (mrt && n < 12) || otherMagic;
@@ -502,11 +488,11 @@ bool heldToName(Input &in, Compression first, const std::vector<char> &ahead)
 
 bool looksLikeMRT(const unsigned char *p, std::size_t n)
 {
-    if (n < 12)
+    if (n < mrtHeader)
         return false;
-    const unsigned type = p[4] << 8 | p[5], subtype = p[6] << 8 | p[7];
-    const std::uint32_t length = std::uint32_t(p[8]) << 24 | p[9] << 16 | p[10] << 8 | p[11];
-    const int most = maxSubtype(type);
+    const unsigned type = mrt::get16(p + 4), subtype = mrt::get16(p + 6);
+    const std::uint32_t length = mrt::get32(p + 8);
+    const int most = mrt::maxSubtype(type);
     return most >= 0 && subtype <= unsigned(most) && length <= plausibleLength;
 }
 

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "mrt_format.h"
 #include "select.h"
 #include "sink.h"
 
@@ -43,8 +44,13 @@ struct MRTState {
     std::uint64_t otherRecords = 0;    // records of kinds that carry no route
 };
 
-// The header of an MRT record is this long; its body length follows at 8.
-constexpr std::size_t mrtHeader = 12;
+// Counts in STATE the malformed record at byte AT, and keeps where the
+// first in the input is, in whatever order records are decoded.
+inline void countMalformed(MRTState &state, std::uint64_t at)
+{
+    if (state.skipped++ == 0 || at < state.firstSkipped)
+        state.firstSkipped = at;
+}
 
 namespace mrt {
 

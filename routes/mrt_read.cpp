@@ -19,9 +19,10 @@ void countPassedOver(MRTState &state, unsigned type, unsigned subtype)
 
 void mergeState(MRTState &into, const MRTState &from)
 {
-    if (from.skipped != 0 && (into.skipped == 0 || from.firstSkipped < into.firstSkipped))
-        into.firstSkipped = from.firstSkipped;
-    into.skipped += from.skipped;
+    if (from.skipped != 0) {
+        countMalformed(into, from.firstSkipped);
+        into.skipped += from.skipped - 1;
+    }
     into.routes4 += from.routes4;
     into.routes6 += from.routes6;
     into.withdrawals += from.withdrawals;
@@ -74,8 +75,8 @@ void cutRecords(SharedInput &si, Block &b, std::size_t end, std::size_t &pos, st
         if (type == typeTableDumpV2 && subtype == peerIndexTable) {
             if (pos != partFrom)
                 b.parts.push_back({partFrom, pos, si.peers});
-            if (!readPeerTable(si.reading, *si.select, h, size) && si.reading.skipped++ == 0)
-                si.reading.firstSkipped = b.base + pos;
+            if (!readPeerTable(si.reading, *si.select, h, size))
+                countMalformed(si.reading, b.base + pos);
             si.peers = std::make_shared<PeerTable>(si.reading.peers);
             partFrom = pos + size;
         }

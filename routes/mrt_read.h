@@ -125,11 +125,8 @@ void readAndDecode(SharedInput &si, MRTState &total, MakeSink &makeSink, Progres
                     const std::size_t size = mrtHeader + get32(rec + 8);
                     const unsigned type = get16(rec + 4), subtype = get16(rec + 6);
                     if (carriesRoutes(type, subtype) && !(type == typeTableDumpV2 && subtype == peerIndexTable) &&
-                        !decodeRecord(state, select, rec, size, sink)) {
-                        const std::uint64_t where = b.base + at;
-                        if (state.skipped++ == 0 || where < state.firstSkipped)
-                            state.firstSkipped = where;
-                    }
+                        !decodeRecord(state, select, rec, size, sink))
+                        countMalformed(state, b.base + at);
                     at += size;
                 }
             }
@@ -271,10 +268,8 @@ bool readMRT(Input &in, MRTState &state, const Selection &select, Sink &sink, Pr
         if (!hold(in, h, size, more, ok))
             return false;
         const Byte *rec = reinterpret_cast<const Byte *>(h.buf.data() + h.begin);
-        if (!decodeRecord(state, select, rec, size, sink)) {
-            if (state.skipped++ == 0)
-                state.firstSkipped = h.base + h.begin;
-        }
+        if (!decodeRecord(state, select, rec, size, sink))
+            countMalformed(state, h.base + h.begin);
         h.begin += size;
     }
 }
