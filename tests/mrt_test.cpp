@@ -183,75 +183,119 @@ TEST(Mrt, RecordsWithoutRoutesArePassedOverQuietly)
 
 // Threads change nothing: the output, the messages and the status are the
 // same for every -j, for every compression, sound or damaged.
+// A dump of some batches of records for the threads, with damaged records
+// here and there in a copy (asdegree on many threads reads them out of
+// order, and must name the same count and the same first), and the same
+// dump as bzip2 of small blocks; made once for the tests below, and gone
+// with them.
+struct ThreadCorpus {
+    std::string dump = tempPath("threads");
+    std::string blocks = dump + ".1.bz2";
+    std::string big, damaged;
+    std::vector<std::string> made;
+
+    ThreadCorpus()
+    {
+        std::string inside;
+        for (const damaged::Case &c : damaged::cases()) {
+            const unsigned char *h = reinterpret_cast<const unsigned char *>(c.record.data());
+            if (c.before.empty() && c.record.size() == 12 + (std::size_t(h[8]) << 24 | h[9] << 16 | h[10] << 8 | h[11]))
+                inside += c.record; // records after it are found
+        }
+        for (int i = 0; i != 1000; ++i) {
+            const std::string some = mrtSample("updates") + mrtSample("old") + mrtSample("rib");
+            big += some;
+            damaged += some + (i % 300 == 299 ? inside : "");
+        }
+        for (const damaged::Case &c : damaged::cases())
+            damaged += c.before + c.record;
+        writeFile(dump, big);
+        made = {dump, blocks};
+        if (runShell("bzip2 -1 -c < " + dump + " > " + blocks).status != 0)
+            ADD_FAILURE() << "bzip2 failed";
+    }
+    ~ThreadCorpus()
+    {
+        for (const std::string &file : made)
+            removeFile(file);
+    }
+    // A file of the corpus, SUFFIX after the dump's name: made by the shell
+    // command SHELL, in which D stands for the dump and B for its small
+    // blocks, or holding CONTENT.
+    std::string fromShell(const std::string &suffix, std::string shell)
+    {
+        const std::string file = dump + suffix;
+        for (auto [from, to] : {std::pair{std::string("$D"), dump}, {std::string("$B"), blocks}})
+            for (std::size_t at; (at = shell.find(from)) != std::string::npos;)
+                shell.replace(at, 2, to);
+        EXPECT_EQ(runShell("{ " + shell + "; } > " + file).status, 0) << shell;
+        made.push_back(file);
+        return file;
+    }
+    std::string holding(const std::string &suffix, const std::string &content)
+    {
+        writeFile(dump + suffix, content);
+        made.push_back(dump + suffix);
+        return dump + suffix;
+    }
+};
+
+ThreadCorpus &threadCorpus()
+{
+    static ThreadCorpus corpus;
+    return corpus;
+}
+
 TEST(Mrt, SameForEveryThreadCount)
 {
-    const std::string dump = tempPath("threads");
-    // Damaged records here and there too: asdegree on many threads reads
-    // them out of order, and must name the same count and the same first.
-    std::string big, damagedDump, inside;
-    for (const damaged::Case &c : damaged::cases()) {
-        const unsigned char *h = reinterpret_cast<const unsigned char *>(c.record.data());
-        if (c.before.empty() && c.record.size() == 12 + (std::size_t(h[8]) << 24 | h[9] << 16 | h[10] << 8 | h[11]))
-            inside += c.record; // records after it are found
-    }
-    for (int i = 0; i != 1000; ++i) { // some batches of records for the threads
-        const std::string some = mrtSample("updates") + mrtSample("old") + mrtSample("rib");
-        big += some;
-        damagedDump += some + (i % 300 == 299 ? inside : "");
-    }
-    for (const damaged::Case &c : damaged::cases())
-        damagedDump += c.before + c.record;
-    writeFile(dump, big);
+    ThreadCorpus &c = threadCorpus();
+    const std::size_t size = readFile(c.blocks).size(), bigSize = c.big.size();
+    // Each row a form of the dump that every thread count must read alike.
+    const std::pair<const char *, std::string> shellRows[] = {
+        {".gz", "gzip -c < $D"},
+        {".bz2", "bzip2 -c < $D"},
+        {".xz", "xz -c -0 < $D"},
+        {".zst", "zstd -q -c < $D"},
+        // bzip2 decoded on every core: several streams, empty ones,
+        {".streams.bz2", "{ printf '' | bzip2 -c; cat $B; printf '' | bzip2 -c; bzip2 -9 -c < $D; }"},
+        // cut short anywhere,
+        {".cut3.bz2", "head -c 3 $B"},
+        {".cut100.bz2", "head -c 100 $B"},
+        {".cut-third.bz2", "head -c " + std::to_string(size / 3) + " $B"},
+        {".cut-half.bz2", "head -c " + std::to_string(size / 2) + " $B"},
+        {".cut-12.bz2", "head -c " + std::to_string(size - 12) + " $B"},
+        {".cut-10.bz2", "head -c " + std::to_string(size - 10) + " $B"},
+        {".cut-5.bz2", "head -c " + std::to_string(size - 5) + " $B"},
+        {".cut-1.bz2", "head -c " + std::to_string(size - 1) + " $B"},
+        // garbage after, or a header and nothing sound.
+        {".garbage.bz2", "{ cat $B; printf 'garbage'; }"},
+        {".header.bz2", "{ cat $B; printf 'BZh9xxxxxxxx'; }"},
+        {".cut", "gzip -c < $D | head -c 20000"},
+        // Text records, as the converter prints them, where it is at hand.
+        {".txt", "bgpdump -q -m $D 2> /dev/null || printf 'TABLE_DUMP2|1|B|1.2.3.4|1|10.0.0.0/8|1 2 3|IGP\\n'"},
+        // Path lines, read on every thread at once: odd ones too, no last newline.
+        {".paths", std::string(ASPATHS_BIN) + " -j 1 $D && printf '\\n  7 8   9\\n1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 "
+                   "21 22 23 24 25\\n65 66\\r\\n4294967295 1\\n5 x 6\\n8 9999'"},
+    };
+    // A dump read as it is: whole (the routes read and the table filled on
+    // two threads), damaged, or cut in a header, in a record, in one passed
+    // over unread that claims more than the block (read on every thread,
+    // each reading in turn, the message must be the same).
+    const std::pair<const char *, std::string> contentRows[] = {
+        {".raw", c.big},
+        {".damaged", c.damaged},
+        {".raw-third", c.big.substr(0, bigSize / 3 + 5)},
+        {".raw-half", c.big.substr(0, bigSize / 2 + 700)},
+        {".raw-3", c.big.substr(0, bigSize - 3)},
+        {".rawlong", c.big + std::string("\0\0\0\0\0\x63\0\0\0\x10\0\0", 12) + std::string(300000, 'x')},
+    };
     std::vector<std::string> files;
-    for (auto [form, suffix] : {std::pair{"gzip -c", ".gz"}, {"bzip2 -c", ".bz2"}, {"xz -c -0", ".xz"}, {"zstd -q -c", ".zst"}}) {
-        files.push_back(dump + suffix);
-        ASSERT_EQ(runShell(std::string(form) + " < " + dump + " > " + files.back()).status, 0);
-    }
-    // bzip2 of small blocks, decoded on every core: several streams, empty
-    // ones, cut short anywhere, garbage after.
-    const std::string blocks = dump + ".1.bz2";
-    ASSERT_EQ(runShell("bzip2 -1 -c < " + dump + " > " + blocks).status, 0);
-    const std::size_t size = readFile(blocks).size();
-    files.push_back(dump + ".streams.bz2");
-    ASSERT_EQ(runShell("{ printf '' | bzip2 -c; cat " + blocks + "; printf '' | bzip2 -c; bzip2 -9 -c < " + dump + "; } > " +
-                       files.back()).status,
-              0);
-    for (std::size_t cut : {std::size_t(3), std::size_t(100), size / 3, size / 2, size - 12, size - 10, size - 5, size - 1}) {
-        files.push_back(dump + ".cut" + std::to_string(cut) + ".bz2");
-        ASSERT_EQ(runShell("head -c " + std::to_string(cut) + " " + blocks + " > " + files.back()).status, 0);
-    }
-    files.push_back(dump + ".garbage.bz2");
-    ASSERT_EQ(runShell("{ cat " + blocks + "; printf 'garbage'; } > " + files.back()).status, 0);
-    files.push_back(dump + ".header.bz2");
-    ASSERT_EQ(runShell("{ cat " + blocks + "; printf 'BZh9xxxxxxxx'; } > " + files.back()).status, 0);
-    files.push_back(dump + ".cut");
-    ASSERT_EQ(runShell("gzip -c < " + dump + " | head -c 20000 > " + files.back()).status, 0);
-    files.push_back(dump + ".raw"); // the routes read and the table filled on two threads
-    writeFile(files.back(), big);
-    files.push_back(dump + ".damaged");
-    writeFile(files.back(), damagedDump);
-    // A dump read as it is, cut anywhere: in a header, in a record, in one
-    // passed over unread that claims more than the block (read on every
-    // thread, each reading in turn, the message must be the same).
-    for (std::size_t cut : {big.size() / 3 + 5, big.size() / 2 + 700, big.size() - 3}) {
-        files.push_back(dump + ".raw" + std::to_string(cut));
-        writeFile(files.back(), big.substr(0, cut));
-    }
-    files.push_back(dump + ".rawlong");
-    writeFile(files.back(), big + std::string("\0\0\0\0\0\x63\0\0\0\x10\0\0", 12) + std::string(300000, 'x'));
-    files.push_back(dump + ".damaged.gz"); // its records taken from the decompressing thread's buffers
-    ASSERT_EQ(runShell("gzip -c < " + dump + ".damaged > " + files.back()).status, 0);
-    files.push_back(dump + ".paths"); // path lines, read on every thread at once: odd ones too, no last newline
-    ASSERT_EQ(runShell(std::string(ASPATHS_BIN) + " -j 1 " + dump + ".raw > " + files.back() +
-                       " && printf '\n  7 8   9\n1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25\n"
-                       "65 66\r\n4294967295 1\n5 x 6\n8 9999' >> " + files.back())
-                  .status,
-              0);
-    files.push_back(dump + ".txt");
-    ASSERT_EQ(runShell("bgpdump -q -m " + dump + ".raw > " + files.back() + " 2> /dev/null || "
-                       "printf 'TABLE_DUMP2|1|B|1.2.3.4|1|10.0.0.0/8|1 2 3|IGP\\n' > " + files.back())
-                  .status,
-              0);
+    for (const auto &[suffix, shell] : shellRows)
+        files.push_back(c.fromShell(suffix, shell));
+    for (const auto &[suffix, content] : contentRows)
+        files.push_back(c.holding(suffix, content));
+    // Its records taken from the decompressing thread's buffers.
+    files.push_back(c.fromShell(".damaged.gz", "gzip -c < $D.damaged"));
     for (const std::string &file : files)
         for (const char *bin : {ASPATHS_BIN, ASDEGREE_BIN}) {
             const RunResult one = runArgs(bin, {"-j", "1", file});
@@ -265,23 +309,18 @@ TEST(Mrt, SameForEveryThreadCount)
                 EXPECT_EQ(many.status, one.status) << bin << " -j " << n << " " << file;
             }
         }
-    // bzip2 around gzip, more than the first read: the bzip2's content is
-    // the gzip, not the input's content, on one thread and on every core.
-    {
-        const std::string wrapped = dump + ".gz.bz2";
-        ASSERT_EQ(runShell("gzip -c < " + dump + " | bzip2 -c > " + wrapped).status, 0);
-        const std::string direct = runArgs(ASPATHS_BIN, {"-j", "1", dump}).out;
-        ASSERT_NE(direct, "");
-        for (const char *n : {"1", "2"}) {
-            const RunResult r = runArgs(ASPATHS_BIN, {"-j", n, wrapped});
-            EXPECT_TRUE(r.out == direct && r.status == 0) << "-j " << n << ": " << r.err;
-        }
-        removeFile(wrapped);
-    }
-    // The modes of asdegree that read on every thread at once.
-    for (const std::string &file : {dump + ".raw", dump + ".damaged", dump + ".gz", dump + ".paths"})
-        for (std::vector<std::string> mode : {std::vector<std::string>{"--links"}, {"--transit", "-n", "0"},
-                                              {"--transit", "--links"}, {"-4", "--sanitize", "-n", "0"}}) {
+}
+
+// The modes of asdegree that read on every thread at once.
+TEST(Mrt, EveryModeOfAsdegreeOnEveryThread)
+{
+    ThreadCorpus &c = threadCorpus();
+    const std::string files[] = {c.holding(".raw", c.big), c.holding(".damaged", c.damaged),
+                                 c.fromShell(".gz", "gzip -c < $D"), c.fromShell(".paths", std::string(ASPATHS_BIN) + " -j 1 $D")};
+    const std::vector<std::string> modes[] = {
+        {"--links"}, {"--transit", "-n", "0"}, {"--transit", "--links"}, {"-4", "--sanitize", "-n", "0"}};
+    for (const std::string &file : files)
+        for (const std::vector<std::string> &mode : modes) {
             std::vector<std::string> args = mode;
             args.insert(args.end(), {"-j", "1", file});
             const RunResult one = runArgs(ASDEGREE_BIN, args);
@@ -292,15 +331,34 @@ TEST(Mrt, SameForEveryThreadCount)
             EXPECT_EQ(many.err, one.err) << mode[0] << " " << file;
             EXPECT_EQ(many.status, one.status) << mode[0] << " " << file;
         }
-    // Damage inside a block: the same message and status, and, on one
-    // thread as on every core, the routes of every block before the
-    // damaged one and nothing of it.
-    const std::string sound = runArgs(ASPATHS_BIN, {"-j", "1", blocks}).out;
+}
+
+// bzip2 around gzip, more than the first read: the bzip2's content is the
+// gzip, not the input's content, on one thread and on every core.
+TEST(Mrt, Bzip2AroundGzip)
+{
+    ThreadCorpus &c = threadCorpus();
+    const std::string wrapped = c.fromShell(".gz.bz2", "gzip -c < $D | bzip2 -c");
+    const std::string direct = runArgs(ASPATHS_BIN, {"-j", "1", c.dump}).out;
+    ASSERT_NE(direct, "");
+    for (const char *n : {"1", "2"}) {
+        const RunResult r = runArgs(ASPATHS_BIN, {"-j", n, wrapped});
+        EXPECT_TRUE(r.out == direct && r.status == 0) << "-j " << n << ": " << r.err;
+    }
+}
+
+// Damage inside a bzip2 block: the same message and status, and, on one
+// thread as on every core, the routes of every block before the damaged
+// one and nothing of it.
+TEST(Mrt, DamageInsideABzip2Block)
+{
+    ThreadCorpus &c = threadCorpus();
+    const std::string sound = runArgs(ASPATHS_BIN, {"-j", "1", c.blocks}).out;
+    const std::size_t size = readFile(c.blocks).size();
     for (std::size_t at : {size / 4, size / 2, size - 40}) {
-        const std::string damaged = dump + ".damaged.bz2";
-        std::string bytes = readFile(blocks);
+        std::string bytes = readFile(c.blocks);
         bytes[at] = char(bytes[at] ^ 0x55);
-        writeFile(damaged, bytes);
+        const std::string damaged = c.holding(".damaged.bz2", bytes);
         const RunResult one = runArgs(ASPATHS_BIN, {"-j", "1", damaged});
         const RunResult two = runArgs(ASPATHS_BIN, {"-j", "2", damaged});
         const std::string word = "aspaths: " + damaged + ": corrupt bzip2 data at byte ";
@@ -311,19 +369,15 @@ TEST(Mrt, SameForEveryThreadCount)
         EXPECT_EQ(sound.compare(0, two.out.size(), two.out), 0) << "at " << at; // sound lines only
         // Every line of the blocks before the damaged one, which bzip2recover
         // cuts out one by one and bzip2 checks.
+        const std::string rec = c.dump + ".rec";
         const std::string blocksBefore =
-            "cp " + damaged + " " + dump + ".rec/d.bz2 && cd " + dump + ".rec && bzip2recover d.bz2" +
+            "cp " + damaged + " " + rec + "/d.bz2 && cd " + rec + " && bzip2recover d.bz2" +
             " > /dev/null 2>&1 && for b in rec*.bz2; do bzip2 -dc $b 2> /dev/null > $b.out || break; cat $b.out; done";
-        const RunResult before = runShell("mkdir -p " + dump + ".rec && { " + blocksBefore + "; } | " + ASPATHS_BIN + " -j 1");
-        runShell("rm -rf " + dump + ".rec");
+        const RunResult before = runShell("mkdir -p " + rec + " && { " + blocksBefore + "; } | " + ASPATHS_BIN + " -j 1");
+        runShell("rm -rf " + rec);
         EXPECT_GT(before.out.size(), 0u) << "at " << at;
         EXPECT_EQ(two.out.compare(0, before.out.size(), before.out), 0) << "at " << at;
-        removeFile(damaged);
     }
-    for (const std::string &file : files)
-        removeFile(file);
-    removeFile(blocks);
-    removeFile(dump);
 }
 
 TEST(Mrt, CorruptCompressedData)
