@@ -81,22 +81,14 @@ struct BoundedQueue {
     {
         std::unique_lock<std::mutex> hold(lock);
         changed.wait(hold, [&] { return closed || items.size() < room; });
-        if (closed)
-            return false;
-        items.push_back(std::move(item));
-        changed.notify_all();
-        return true;
+        return putBack(std::move(item));
     }
 
     // Adds ITEM if there is room now; false if not, or closed.
     bool tryPush(T &&item)
     {
         std::lock_guard<std::mutex> hold(lock);
-        if (closed || items.size() >= room)
-            return false;
-        items.push_back(std::move(item));
-        changed.notify_all();
-        return true;
+        return items.size() < room && putBack(std::move(item));
     }
 
     // Takes the first item into ITEM once there is one; false once the
@@ -105,24 +97,14 @@ struct BoundedQueue {
     {
         std::unique_lock<std::mutex> hold(lock);
         changed.wait(hold, [&] { return closed || !items.empty(); });
-        if (items.empty())
-            return false;
-        item = std::move(items.front());
-        items.pop_front();
-        changed.notify_all();
-        return true;
+        return takeFront(item);
     }
 
     // Takes the first item into ITEM if there is one now.
     bool tryPop(T &item)
     {
         std::lock_guard<std::mutex> hold(lock);
-        if (items.empty())
-            return false;
-        item = std::move(items.front());
-        items.pop_front();
-        changed.notify_all();
-        return true;
+        return takeFront(item);
     }
 
     // No more pushes; with DROP, what is left is dropped too.
@@ -133,6 +115,28 @@ struct BoundedQueue {
         if (drop)
             items.clear();
         changed.notify_all();
+    }
+
+private:
+    // With LOCK held: ITEM added at the back, unless closed.
+    bool putBack(T &&item)
+    {
+        if (closed)
+            return false;
+        items.push_back(std::move(item));
+        changed.notify_all();
+        return true;
+    }
+
+    // With LOCK held: the first item taken into ITEM, if there is one.
+    bool takeFront(T &item)
+    {
+        if (items.empty())
+            return false;
+        item = std::move(items.front());
+        items.pop_front();
+        changed.notify_all();
+        return true;
     }
 };
 
