@@ -47,6 +47,8 @@ const char usageText[] =
     "'|'; a line without them is then no route), ranked as 'aspaths FILE |\n"
     "asdegree' ranks them. The FILEs may be compressed with gzip, bzip2, xz or\n"
     "zstd, and are read in order; with no FILE, or when FILE is -, standard input.\n"
+    "A FILE may be an http:// or https:// URL, read as it downloads; a connection\n"
+    "that drops is resumed where it stopped, 3 times at the most.\n"
     "A FILE named *.gz, *.bz2, *.xz or *.zst must hold that compression's data,\n"
     "and such a FILE or *.mrt must not be empty. A FILE that cannot be read, is\n"
     "damaged or is not route data gives no report.\n"
@@ -71,6 +73,9 @@ const char usageText[] =
     "                 its own (a family column first, or under # IPv4, # IPv6)\n"
     "      --files0-from=F  read the FILEs named in F, each ended by a NUL byte\n"
     "                 (find -print0); F - is standard input\n"
+    "      --downloads=N  keep N of the URLs among the FILEs downloading at once\n"
+    "                 (default 4), the next ones ahead of their turn; the output\n"
+    "                 is the same for every N\n"
     "  -4, -6, --peer-as=ASN[,ASN]..., --not-peer-as=ASN[,ASN]...,\n"
     "      --peer-ip=ADDR[,ADDR]..., --not-peer-ip=ADDR[,ADDR]...,\n"
     "      --since=TIME, --until=TIME, --sanitize\n"
@@ -452,6 +457,7 @@ struct Options {
     bool links = false;
     ReportStyle style;
     const char *namesFile = nullptr;
+    std::size_t downloads = 4; // URLs downloading at once
 };
 
 // Reads the options of ARGV; a wrong one, or two that cannot go together,
@@ -467,6 +473,7 @@ Options parseOptions(int argc, char **argv)
         {"format", required_argument, nullptr, optionFormat},
         {"names", required_argument, nullptr, optionNames},
         {"each-family", no_argument, nullptr, optionEachFamily},
+        {"downloads", required_argument, nullptr, optionDownloads},
         {"help", no_argument, nullptr, optionHelp},
         {"version", no_argument, nullptr, optionVersion},
     };
@@ -508,6 +515,13 @@ Options parseOptions(int argc, char **argv)
         case optionEachFamily:
             settings.eachFamily = true;
             break;
+        case optionDownloads: {
+            std::uint64_t n;
+            if (!wholeNumber(optarg, optarg + std::strlen(optarg), 64, n) || n == 0)
+                usageError(std::string("invalid number of downloads: '") + optarg + "' (1 to 64)");
+            o.downloads = static_cast<std::size_t>(n);
+            break;
+        }
         case optionHelp:
             printAndExit(usageText);
         case optionVersion:
@@ -557,9 +571,16 @@ int run(int argc, char **argv)
     asindex.reserve(1 << 17); // a full table holds some 80,000 ASes
     KeptLine last;
     Said said;
-    for (const std::string &name : operandsOf(argc, argv, input.files0))
-        if (!readOperand(name, settings, last, said))
+    const std::vector<std::string> operands = operandsOf(argc, argv, input.files0);
+    for (std::size_t i = 0; i != operands.size(); ++i) {
+        // The next URLs download while this operand is read: a ranking is
+        // a set, so reading them later changes nothing.
+        for (std::size_t k = i + 1; k < operands.size() && k < i + o.downloads; ++k)
+            if (isURL(operands[k]))
+                prefetchDownload(operands[k]);
+        if (!readOperand(operands[i], settings, last, said))
             return 1; // a ranking that misses an input is wrong: none
+    }
     if (namesFile != nullptr) {
         namesReader.join();
         if (!namesError.empty()) {

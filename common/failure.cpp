@@ -45,6 +45,7 @@ std::string failureMessage(const Failure &f)
         return "";
     case FailureKind::ReadError:
     case FailureKind::Unusable:
+    case FailureKind::Network:
         return f.detail;
     case FailureKind::CutShort:
         if (form == "MRT record")

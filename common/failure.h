@@ -18,6 +18,7 @@ enum class FailureKind : unsigned char {
     NamedOtherwise,  // the name promises FORM, the input holds DETAIL ("" if nothing)
     OutOfMemory,     // memory ran out
     Unusable,        // the input cannot serve what was asked: DETAIL says why
+    Network,         // a download failed: DETAIL says how, and at which byte
 };
 
 struct Failure {

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <bzlib.h>
@@ -286,6 +287,12 @@ ssize_t readSource(Input &in, std::size_t depth, char *buf, std::size_t n)
 {
     if (depth != 0)
         return decode(in, depth - 1, buf, n);
+    if (in.download != nullptr) {
+        const ssize_t r = readDownload(*in.download, buf, n, in.failure);
+        if (r > 0)
+            in.rawBytes.fetch_add(static_cast<std::uint64_t>(r), std::memory_order_relaxed);
+        return r;
+    }
     for (;;) {
         if (faultHere("read", "read")) {
             return failSystem(in, EIO);
@@ -467,7 +474,7 @@ std::string describe(const unsigned char *p, std::size_t n)
 bool heldToName(Input &in, Compression first, const std::vector<char> &ahead)
 {
     Compression promised;
-    if (!promisesDump(in.name, promised))
+    if (!promisesDump(in.download != nullptr ? urlPath(in.name) : in.name, promised))
         return true;
     const char *what = promised == Compression::None ? "MRT" : compressionName(promised);
     const bool empty = in.rawBytes.load() == 0;
@@ -501,6 +508,9 @@ bool openInput(Input &in, const std::string &operand, bool allowMRT)
     if (operand == "-") {
         in.name = "standard input";
         in.fd = STDIN_FILENO;
+    } else if (isURL(operand)) {
+        in.name = operand;
+        in.download = startDownload(operand);
     } else {
         in.name = operand;
         in.fd = open(operand.c_str(), O_RDONLY | O_CLOEXEC);
@@ -515,7 +525,7 @@ bool openInput(Input &in, const std::string &operand, bool allowMRT)
         if (!readAhead(in, in.decoders.size(), ahead, allowMRT))
             return false;
         const Compression c = compressionOf(ahead);
-        if (in.decoders.empty() && in.ownsFd && !heldToName(in, c, ahead))
+        if (in.decoders.empty() && (in.ownsFd || in.download != nullptr) && !heldToName(in, c, ahead))
             return false;
         if (c == Compression::None || in.decoders.size() == maxDecoders)
             break;
@@ -784,4 +794,15 @@ void closeInput(Input &in)
         close(in.fd);
     in.fd = -1;
     in.ownsFd = false;
+    in.download.reset(); // stopped and joined
+}
+
+std::uint64_t inputSize(const Input &in)
+{
+    if (in.download != nullptr)
+        return downloadSize(*in.download);
+    struct stat st;
+    if (in.fd >= 0 && fstat(in.fd, &st) == 0 && S_ISREG(st.st_mode))
+        return static_cast<std::uint64_t>(st.st_size);
+    return 0;
 }

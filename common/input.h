@@ -21,6 +21,7 @@
 #include <sys/types.h>
 
 #include "failure.h"
+#include "net.h"
 
 // Size of one read(): large enough that system calls cost nothing, small
 // enough that a block stays in the cache while it is split and parsed.
@@ -54,13 +55,15 @@ struct Input {
     Failure failure; // what went wrong, once a call has failed
     std::atomic<std::uint64_t> rawBytes{0}; // bytes read from the file itself, compressed or not
     std::unique_ptr<Pump> pump; // the decompressing thread, once started
+    DownloadPtr download; // for an http or https operand: its bytes, in place of a file's
     Input();
     ~Input(); // closes the input, if still open
     Input(const Input &) = delete;
     Input &operator=(const Input &) = delete;
 };
 
-// Opens OPERAND ("-" for standard input) and recognises its form; MRT is
+// Opens OPERAND ("-" for standard input, an http:// or https:// URL read
+// as it downloads) and recognises its form; MRT is
 // recognised only if ALLOW_MRT. Reads no more than it needs to decide, and
 // stops as soon as the bytes at hand rule out every binary form, so that a
 // live text feed is not held up. Returns false, with IN.failure set, if the
@@ -83,6 +86,10 @@ ssize_t takeInput(Input &in, std::vector<char> &buf, std::size_t &from);
 // it ends first), reading ahead and keeping what it reads for readInput.
 // False if reading failed (IN.failure says why).
 bool peekInput(Input &in, std::size_t n, std::string_view &ahead);
+
+// The size of IN's file, where it is known: a regular file's, or what the
+// server said of a download (0 until it has); 0 otherwise.
+std::uint64_t inputSize(const Input &in);
 
 // Frees the decompression stages of IN and closes its file, if it opened one.
 void closeInput(Input &in);

@@ -45,6 +45,7 @@ enum LongOnly {
     optionFormat,
     optionNames,
     optionEachFamily,
+    optionDownloads,
 };
 
 // Writes TEXT to standard output and ends the program with status 0.

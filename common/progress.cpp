@@ -17,9 +17,6 @@ void progressStart(Progress &p, const Input &in, bool enabled)
     p = Progress{};
     p.enabled = enabled;
     p.in = &in;
-    struct stat st;
-    if (enabled && fstat(in.fd, &st) == 0 && S_ISREG(st.st_mode))
-        p.size = static_cast<std::uint64_t>(st.st_size);
     p.start = p.last = std::chrono::steady_clock::now();
 }
 
@@ -43,6 +40,8 @@ void progressUpdate(Progress &p, std::uint64_t routes)
         return;
     p.last = now;
     const std::uint64_t done = p.in->rawBytes.load(std::memory_order_relaxed);
+    if (p.size == 0)
+        p.size = inputSize(*p.in); // a download's, once the server has said it
     char line[256];
     int n;
     if (p.size != 0)

@@ -24,6 +24,7 @@ build=(
   "liblzma-dev xz-devel xz-dev xz"
   "libzstd-dev libzstd-devel zstd-dev zstd"
   "libisal-dev isa-l-devel isa-l-dev isa-l"
+  "libcurl4-openssl-dev libcurl-devel curl-dev curl"
 )
 test=(
   "libgtest-dev gtest-devel gtest-dev googletest"

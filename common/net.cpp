@@ -1,0 +1,426 @@
+#include "net.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <curl/curl.h>
+
+#include "workers.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What a download hands its reader at a time.
+constexpr std::size_t blockSize = 256 * 1024;
+// Blocks a download keeps ahead of its reader: 8 MB, or the whole file for
+// one started ahead of its turn.
+constexpr std::size_t nearRoom = 32, farRoom = std::size_t(-1);
+
+NetSettings netSettings()
+{
+    NetSettings s;
+    auto seconds = [](const char *name, double &value) {
+        const char *text = std::getenv(name);
+        if (text == nullptr || *text == '\0')
+            return;
+        char *end = nullptr;
+        const double v = std::strtod(text, &end);
+        if (*end == '\0' && v >= 0 && v <= 86400)
+            value = v;
+    };
+    seconds("ASPATHS_STALL_SECONDS", s.stall);
+    seconds("ASPATHS_RETRY_PAUSE", s.pause);
+    return s;
+}
+
+} // namespace
+
+struct Download {
+    std::string url;
+    NetSettings settings = netSettings();
+    BoundedQueue<std::vector<char>> queue;
+    std::vector<char> filling;           // the block the thread is filling
+    std::vector<char> current;           // the block being read out, from USED on
+    std::size_t used = 0;
+    std::atomic<bool> stop{false};       // the reader has gone
+    std::atomic<std::uint64_t> size{0};  // the file's length, once known
+    std::uint64_t received = 0;          // bytes of the file handed on
+    Failure failure;                     // why it failed; set before the queue closes
+    Workers thread;                      // last: joined first
+
+    Download(std::string u, std::size_t room) : url(std::move(u)), queue(room) {}
+    ~Download()
+    {
+        stop = true;
+        queue.close(true);
+        thread.wait();
+    }
+};
+
+void DownloadEnd::operator()(Download *d) const
+{
+    std::unique_ptr<Download> owned(d);
+}
+
+bool isURL(const std::string &operand)
+{
+    auto scheme = [&](const char *s) {
+        const std::size_t k = std::strlen(s);
+        if (operand.size() <= k)
+            return false;
+        for (std::size_t i = 0; i != k; ++i)
+            if (std::tolower(static_cast<unsigned char>(operand[i])) != s[i])
+                return false;
+        return true;
+    };
+    return scheme("http://") || scheme("https://");
+}
+
+std::string urlPath(const std::string &url)
+{
+    return url.substr(0, url.find_first_of("?#"));
+}
+
+namespace {
+
+// What the first answer said of the file, for the tries that resume it.
+struct FileSeen {
+    std::uint64_t length = 0; // 0: not said
+    std::string validator;    // its ETag, or Last-Modified
+};
+
+// One try at the file: a request, from byte FROM on, and what its answer
+// has said.
+struct Try {
+    Download *d = nullptr;
+    FileSeen *file = nullptr;
+    CURL *curl = nullptr;
+    std::uint64_t from = 0;
+    bool checked = false;       // the answer's status and range looked at
+    bool refused = false;       // the answer is not the file: FAILURE says why
+    bool stalled = false;
+    Clock::time_point lastByte = Clock::now();
+    // Headers of the last answer (redirects start anew).
+    std::string etag, lastModified, contentRange;
+    long status = 0;
+};
+
+void setNetworkFailure(Download &d, std::string detail)
+{
+    d.failure = Failure{};
+    d.failure.kind = FailureKind::Network;
+    d.failure.detail = std::move(detail);
+}
+
+std::string trimmed(const char *p, std::size_t n)
+{
+    while (n != 0 && std::isspace(static_cast<unsigned char>(p[n - 1])))
+        --n;
+    while (n != 0 && std::isspace(static_cast<unsigned char>(*p)))
+        ++p, --n;
+    return std::string(p, n);
+}
+
+std::size_t onHeader(char *p, std::size_t size, std::size_t n, void *data)
+{
+    Try &t = *static_cast<Try *>(data);
+    const std::size_t k = size * n;
+    const std::string line(p, k);
+    if (line.compare(0, 5, "HTTP/") == 0) { // a new answer: a redirect's or the file's
+        t.etag.clear();
+        t.lastModified.clear();
+        t.contentRange.clear();
+    }
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos)
+        return k;
+    std::string name = line.substr(0, colon);
+    for (char &c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string value = trimmed(p + colon + 1, k - colon - 1);
+    if (name == "etag")
+        t.etag = value;
+    else if (name == "last-modified")
+        t.lastModified = value;
+    else if (name == "content-range")
+        t.contentRange = value;
+    return k;
+}
+
+// The total length in a Content-Range of "bytes A-B/TOTAL"; 0 if none.
+std::uint64_t rangeTotal(const std::string &range)
+{
+    const std::size_t slash = range.rfind('/');
+    if (slash == std::string::npos)
+        return 0;
+    return std::strtoull(range.c_str() + slash + 1, nullptr, 10);
+}
+
+// Looks at the answer to T once its body begins: the file from T.from on,
+// or not. FILE is what the first answer said, and is filled by it.
+bool answerIsTheFile(Try &t, FileSeen &file)
+{
+    Download &d = *t.d;
+    curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &t.status);
+    if (t.status >= 400 || t.status < 200 || t.status >= 300) {
+        setNetworkFailure(d, "HTTP status " + std::to_string(t.status));
+        return false;
+    }
+    curl_off_t length = -1;
+    curl_easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (t.from == 0) {
+        file.length = length > 0 ? std::uint64_t(length) : 0;
+        file.validator = !t.etag.empty() ? t.etag : t.lastModified;
+        d.size = file.length;
+        return true;
+    }
+    const std::string at = std::to_string(t.from);
+    if (t.status != 206) {
+        setNetworkFailure(d, "the server would not resume the download at byte " + at + ": status " +
+                                 std::to_string(t.status) + " where a range was asked");
+        return false;
+    }
+    const std::uint64_t total = rangeTotal(t.contentRange);
+    if (file.length != 0 && total != file.length) {
+        setNetworkFailure(d, "the server would not resume the download at byte " + at + ": the file is " +
+                                 std::to_string(total) + " bytes long now, " + std::to_string(file.length) +
+                                 " before");
+        return false;
+    }
+    return true;
+}
+
+// Hands the bytes of the body on to the reader, in blocks.
+std::size_t onBody(char *p, std::size_t size, std::size_t n, void *data)
+{
+    Try &t = *static_cast<Try *>(data);
+    Download &d = *t.d;
+    const std::size_t k = size * n;
+    if (d.stop)
+        return 0;
+    if (!t.checked) {
+        t.checked = true;
+        if (!answerIsTheFile(t, *t.file)) {
+            t.refused = true;
+            return 0;
+        }
+    }
+    for (std::size_t left = k; left != 0;) {
+        if (d.filling.capacity() < blockSize)
+            d.filling.reserve(blockSize);
+        const std::size_t take = std::min(left, blockSize - d.filling.size());
+        d.filling.insert(d.filling.end(), p, p + take);
+        p += take;
+        left -= take;
+        if (d.filling.size() == blockSize) {
+            if (!d.queue.push(std::move(d.filling)))
+                return 0; // the reader has gone
+            d.filling = std::vector<char>();
+        }
+    }
+    d.received += k;
+    t.lastByte = Clock::now(); // after any wait for the reader
+    return k;
+}
+
+int onProgress(void *data, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    Try &t = *static_cast<Try *>(data);
+    if (t.d->stop)
+        return 1;
+    const double idle = std::chrono::duration<double>(Clock::now() - t.lastByte).count();
+    if (idle >= t.d->settings.stall) {
+        t.stalled = true;
+        return 1;
+    }
+    return 0;
+}
+
+// What came of a try.
+enum class Outcome { Done, Retry, Failed };
+
+// Makes one request for the file from D.received on, and hands on what it
+// brings. FILE is what the first answer said.
+Outcome tryOnce(Download &d, FileSeen &file, unsigned &tries)
+{
+    CURL *curl = curl_easy_init();
+    if (curl == nullptr) {
+        d.failure = Failure{};
+        d.failure.kind = FailureKind::OutOfMemory;
+        return Outcome::Failed;
+    }
+    Try t;
+    t.d = &d;
+    t.file = &file;
+    t.curl = curl;
+    t.from = d.received;
+    char error[CURL_ERROR_SIZE] = "";
+    const long stall = std::max(1L, static_cast<long>(d.settings.stall + 0.999));
+    curl_easy_setopt(curl, CURLOPT_URL, d.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, stall);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "aspaths");
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+    struct curl_slist *headers = nullptr;
+    std::string range;
+    if (t.from != 0) {
+        range = std::to_string(t.from) + "-";
+        curl_easy_setopt(curl, CURLOPT_RANGE, range.c_str());
+        if (!file.validator.empty()) {
+            headers = curl_slist_append(headers, ("If-Range: " + file.validator).c_str());
+            curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        }
+    }
+    const CURLcode code = curl_easy_perform(curl);
+    if (!t.checked && code == CURLE_OK) { // an answer with no body
+        t.checked = true;
+        t.refused = !answerIsTheFile(t, file);
+    }
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+
+    const std::string at = std::to_string(d.received);
+    if (d.stop || t.refused)
+        return Outcome::Failed;
+    if (t.stalled) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%g", d.settings.stall);
+        setNetworkFailure(d, std::string("the connection stalled: no byte for ") + seconds + " s, at byte " + at);
+        return Outcome::Failed;
+    }
+    const bool short_ = code == CURLE_OK && file.length != 0 && d.received < file.length;
+    if (code == CURLE_OK && !short_)
+        return Outcome::Done;
+    const std::string why = error[0] != '\0' ? error : curl_easy_strerror(code);
+    switch (code) {
+    case CURLE_OK: // a body short of its length: as a dropped connection
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+        if (++tries <= d.settings.tries)
+            return Outcome::Retry;
+        setNetworkFailure(d, "the connection dropped at byte " + at + " (" + (short_ ? "the body ended short" : why) +
+                                 "), and " + std::to_string(d.settings.tries) + " tries to resume it failed");
+        return Outcome::Failed;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        setNetworkFailure(d, "redirected to a scheme other than http or https (" + why + ")");
+        return Outcome::Failed;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+        setNetworkFailure(d, "TLS failed: " + why);
+        return Outcome::Failed;
+    default:
+        setNetworkFailure(d, why);
+        return Outcome::Failed;
+    }
+}
+
+// The thread of D: tries until the file is whole, it fails, or the reader
+// goes; the queue is closed behind the last block however it ends.
+void fetch(Download &d)
+{
+    ClosesQueue<std::vector<char>> closes{d.queue};
+    FileSeen file;
+    unsigned tries = 0;
+    for (;;) {
+        const Outcome o = tryOnce(d, file, tries);
+        if (o != Outcome::Retry)
+            break;
+        // A growing pause, cut short if the reader goes.
+        const auto until = Clock::now() + std::chrono::duration<double>(d.settings.pause * double(1u << (tries - 1)));
+        while (!d.stop && Clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // What came before a failure is the reader's too.
+    if (!d.filling.empty())
+        d.queue.push(std::move(d.filling));
+}
+
+std::mutex prefetchLock;
+std::multimap<std::string, DownloadPtr> prefetched;
+
+DownloadPtr launch(const std::string &url, std::size_t room)
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    DownloadPtr d(new Download(url, room));
+    Download &ref = *d;
+    ref.thread.start([&ref] { fetch(ref); });
+    return d;
+}
+
+} // namespace
+
+DownloadPtr startDownload(const std::string &url)
+{
+    {
+        std::lock_guard<std::mutex> hold(prefetchLock);
+        const auto it = prefetched.find(url);
+        if (it != prefetched.end()) {
+            DownloadPtr d = std::move(it->second);
+            prefetched.erase(it);
+            return d;
+        }
+    }
+    return launch(url, nearRoom);
+}
+
+void prefetchDownload(const std::string &url)
+{
+    std::lock_guard<std::mutex> hold(prefetchLock);
+    if (prefetched.count(url) == 0)
+        prefetched.emplace(url, launch(url, farRoom));
+}
+
+ssize_t readDownload(Download &d, char *buf, std::size_t n, Failure &failure)
+{
+    while (d.used == d.current.size()) {
+        d.used = 0;
+        if (!d.queue.pop(d.current)) {
+            d.current.clear();
+            d.thread.wait(); // the failure, if any, is set
+            if (!d.failure)
+                return 0;
+            failure = d.failure;
+            return -1;
+        }
+    }
+    const std::size_t k = std::min(n, d.current.size() - d.used);
+    std::memcpy(buf, d.current.data() + d.used, k);
+    d.used += k;
+    return static_cast<ssize_t>(k);
+}
+
+std::uint64_t downloadSize(const Download &d)
+{
+    return d.size.load(std::memory_order_relaxed);
+}

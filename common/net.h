@@ -1,0 +1,59 @@
+// Files read over http and https: a download's bytes handed out in order,
+// as a file's are read, while a thread of its own fetches them through
+// libcurl. A connection that drops, or a body that ends short of its
+// length, is resumed where it stopped, with a range that must come from the
+// same file; the reader never sees the seam.
+#ifndef NET_H
+#define NET_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <sys/types.h>
+
+#include "failure.h"
+
+// How downloads behave. The environment may shorten the waits, as tests do:
+// ASPATHS_STALL_SECONDS (a connection with no byte for that long fails; 60)
+// and ASPATHS_RETRY_PAUSE (seconds before the first retry, doubled for each
+// after it; 1).
+struct NetSettings {
+    unsigned tries = 3;   // resumes after a dropped connection, at the most
+    double pause = 1;     // seconds before the first of them
+    double stall = 60;    // seconds without a byte that end a download
+};
+
+// True if OPERAND is an http:// or https:// URL (the scheme in any case).
+bool isURL(const std::string &operand);
+
+// The path of URL without its query or fragment, to be held to its name.
+std::string urlPath(const std::string &url);
+
+// A download running on a thread of its own; the pointer stops it when it
+// goes.
+struct Download;
+struct DownloadEnd {
+    void operator()(Download *d) const;
+};
+using DownloadPtr = std::unique_ptr<Download, DownloadEnd>;
+
+// Starts downloading URL, or takes the download that prefetchDownload
+// started for it. A download started here runs a few MB ahead of its
+// reader at most.
+DownloadPtr startDownload(const std::string &url);
+
+// Starts downloading URL now, whole, ahead of the reader, for the next
+// startDownload of the same URL to take. Does nothing if one is waiting.
+void prefetchDownload(const std::string &url);
+
+// Reads up to N bytes of D into BUF: how many, 0 at the end of the file,
+// -1 with FAILURE set (of kind Network, naming the byte and the tries).
+ssize_t readDownload(Download &d, char *buf, std::size_t n, Failure &failure);
+
+// The length of D's file, once the server has said it; 0 until then, or if
+// it does not.
+std::uint64_t downloadSize(const Download &d);
+
+#endif

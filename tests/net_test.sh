@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# URLs as operands, against a mirror of the test's own on 127.0.0.1
+# (http_mirror.py), stopped by its pid: a URL gives the lines of the file
+# it serves, also when its connection drops at several points and is
+# resumed; asdegree ranks many URLs the same for any number of downloads
+# at once; and every fault of a server gives a message naming the URL,
+# status 1 and no ranking.
+# Usage: net_test.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+source=$(cd "$2" && pwd)
+source "$source/tests/need.sh"
+need python3 python3
+tmp=$(mktemp -d)
+server=
+cleanup() {
+  [ -z "$server" ] || kill "$server" 2> /dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+passed=0
+fail() { echo "FAILED: $*" >&2; echo "$passed passed, 1 failed"; exit 1; }
+
+mkdir "$tmp/mirror"
+"$build/bench/gen_routes" --records 40000 --seed 11 --mrt | gzip -c > "$tmp/mirror/rib.gz"
+"$build/bench/gen_routes" --records 40000 --seed 12 --mrt | bzip2 -c > "$tmp/mirror/rib.bz2"
+"$build/bench/gen_routes" --records 3000 --seed 13 > "$tmp/mirror/routes.txt"
+python3 "$source/tests/http_mirror.py" "$tmp/mirror" "$tmp/port" &
+server=$!
+for _ in $(seq 100); do [ -s "$tmp/port" ] && break; sleep 0.1; done
+[ -s "$tmp/port" ] || fail "the mirror did not start"
+url=http://127.0.0.1:$(cat "$tmp/port")
+export ASPATHS_STALL_SECONDS=1 ASPATHS_RETRY_PAUSE=0.05
+gz=$(stat -c %s "$tmp/mirror/rib.gz") bz=$(stat -c %s "$tmp/mirror/rib.bz2")
+
+# The lines of a URL are those of its file: whole, and resumed after drops
+# at several points (in a bzip2 block and across blocks, on one thread and
+# on every core).
+same() { # same NAME FILE URL ARGS...
+  local name=$1 file=$2 link=$3
+  shift 3
+  cmp -s <("$build/aspaths" "$@" "$file") <("$build/aspaths" "$@" "$link") || fail "aspaths: $name"
+  passed=$((passed + 1))
+}
+same "gzip whole" "$tmp/mirror/rib.gz" "$url/rib.gz"
+same "bzip2 whole" "$tmp/mirror/rib.bz2" "$url/rib.bz2"
+same "text whole" "$tmp/mirror/routes.txt" "$url/routes.txt"
+same "gzip dropped thrice" "$tmp/mirror/rib.gz" "$url/_fault/drop:1000,$((gz / 2)),$((gz - 10))/rib.gz"
+same "bzip2 dropped thrice, one thread" "$tmp/mirror/rib.bz2" \
+  "$url/_fault/drop:7,$((bz / 3)),$((bz - 1))/rib.bz2" -j 1
+same "bzip2 dropped thrice, every core" "$tmp/mirror/rib.bz2" \
+  "$url/_fault/drop:7,$((bz / 3)),$((bz - 1))/rib.bz2" -j 2
+same "text dropped" "$tmp/mirror/routes.txt" "$url/_fault/drop:5000,9000/routes.txt"
+same "selection" "$tmp/mirror/rib.gz" "$url/_fault/drop:3000/rib.gz" -6 --sanitize
+
+# asdegree over several URLs, any number at once, from operands or a list:
+# the ranking of the files; --stats in operand order.
+files=("$tmp/mirror/rib.gz" "$tmp/mirror/rib.bz2" "$tmp/mirror/routes.txt")
+links=("$url/_fault/rate:400000/rib.gz" "$url/_fault/drop:9000/rib.bz2" "$url/routes.txt")
+want=$("$build/asdegree" -n 0 "${files[@]}")
+for n in 1 2 4; do
+  [ "$("$build/asdegree" -n 0 --downloads="$n" "${links[@]}")" = "$want" ] || fail "asdegree --downloads=$n"
+  passed=$((passed + 1))
+done
+printf '%s\0' "${links[@]}" > "$tmp/list"
+[ "$("$build/asdegree" -n 0 --files0-from="$tmp/list")" = "$want" ] || fail "asdegree --files0-from"
+passed=$((passed + 1))
+stats=$("$build/asdegree" --stats -q "${links[@]}" 2>&1 > /dev/null | cut -d: -f1-4)
+[ "$stats" = "$(printf 'asdegree: %s: mrt\nasdegree: %s: mrt\nasdegree: %s: records\n' \
+  "${links[0]}" "${links[1]}" "${links[2]}" | cut -d: -f1-4)" ] || fail "--stats in operand order: $stats"
+passed=$((passed + 1))
+
+# Every fault: its message, naming the URL, status 1, no ranking. aspaths
+# writes the routes before the fault, and no more.
+while IFS='|' read -r path message; do
+  [ -n "$path" ] || continue
+  set +e
+  err=$("$build/asdegree" "$url/$path" 2>&1 > "$tmp/out")
+  status=$?
+  set -e
+  [ "$status" = 1 ] || fail "$path: status $status"
+  [ ! -s "$tmp/out" ] || fail "$path: a ranking"
+  [[ "$err" =~ ^asdegree:\ $url/${path//./\\.}:\ $message$ ]] || fail "$path: '$err'"
+  "$build/aspaths" "$url/$path?aspaths" > "$tmp/some" 2> /dev/null && fail "$path: aspaths status 0"
+  whole=$tmp/mirror/${path##*/}
+  cmp -s "$tmp/some" <("$build/aspaths" "$whole" | head -c "$(stat -c %s "$tmp/some")") ||
+    fail "$path: aspaths wrote what the file does not hold"
+  passed=$((passed + 1))
+done << EOF
+_fault/404/rib.gz|HTTP status 404
+_fault/500/rib.bz2|HTTP status 500
+_fault/cut:20000/rib.gz|the connection dropped at byte 20000 \(.*\), and 3 tries to resume it failed
+_fault/drop:100,200,300,400/rib.bz2|the connection dropped at byte 400 \(.*\), and 3 tries to resume it failed
+_fault/norange:5000/rib.gz|the server would not resume the download at byte 5000: status 200 where a range was asked
+_fault/changed:5000/rib.gz|the server would not resume the download at byte 5000: status 200 where a range was asked
+_fault/grown:5000/rib.gz|the server would not resume the download at byte 5000: the file is $((gz + 4)) bytes long now, $gz before
+_fault/ftp/rib.gz|redirected to a scheme other than http or https \(.*\)
+_fault/stall:3000/rib.gz|the connection stalled: no byte for 1 s, at byte 3000
+_fault/html/rib.gz|named as gzip, but holds an HTML page
+_fault/html/routes.txt|not route data: it looks like an HTML page
+nothing/rib.gz|HTTP status 404
+EOF
+# TLS spoken to a server that has none: a TLS failure, not a ranking.
+set +e
+err=$("$build/asdegree" "https://127.0.0.1:$(cat "$tmp/port")/rib.gz" 2>&1 > "$tmp/out")
+status=$?
+set -e
+[ "$status" = 1 ] && [ ! -s "$tmp/out" ] && [[ "$err" == *": TLS failed: "* ]] || fail "TLS: $status '$err'"
+passed=$((passed + 1))
+echo "$passed passed, 0 failed"
