@@ -18,11 +18,12 @@ check() { # check NAME COMMAND...: one named check that must succeed
 }
 
 cmake --install "$build" --prefix "$tmp/prefix" > /dev/null
-for f in bin/aspaths bin/asdegree share/man/man1/aspaths.1.gz share/man/man1/asdegree.1.gz; do
+for f in bin/aspaths bin/asdegree bin/mrtlist share/man/man1/aspaths.1.gz share/man/man1/asdegree.1.gz \
+         share/man/man1/mrtlist.1.gz; do
   check "install puts $f" test -s "$tmp/prefix/$f"
 done
 version=$("$build/aspaths" --version | awk '{print $NF}')
-for page in aspaths asdegree; do
+for page in aspaths asdegree mrtlist; do
   check "$page(1) has no groff warning" \
     test -z "$(zcat "$tmp/prefix/share/man/man1/$page.1.gz" | groff -man -ww -z 2>&1)"
   check "$page(1) names version $version" grep -q "\"aspaths $version\"" <(zcat "$tmp/prefix/share/man/man1/$page.1.gz")
@@ -33,6 +34,7 @@ done
 deb=$(ls "$tmp"/pkg/*.deb)
 check "package is named aspaths" test "$(dpkg-deb -f "$deb" Package)" = aspaths
 check "package depends on libc" grep -q libc6 <<< "$(dpkg-deb -f "$deb" Depends)"
+check "package depends on libcurl" grep -q libcurl <<< "$(dpkg-deb -f "$deb" Depends)"
 check "package has a description" grep -q asdegree <<< "$(dpkg-deb -f "$deb" Description)"
 check "its description runs over lines" test "$(dpkg-deb -f "$deb" Description | wc -l)" -ge 5
 check "package version is $version" test "$(dpkg-deb -f "$deb" Version)" = "$version"
@@ -40,7 +42,8 @@ maintainer=$(dpkg-deb -f "$deb" Maintainer)
 check "maintainer names the project, at a reserved address" \
   test "${maintainer#aspaths project <}" != "$maintainer" -a "${maintainer%.invalid>}" != "$maintainer"
 dpkg-deb -x "$deb" "$tmp/root"
-for f in usr/bin/aspaths usr/bin/asdegree usr/share/man/man1/aspaths.1.gz usr/share/man/man1/asdegree.1.gz \
+for f in usr/bin/aspaths usr/bin/asdegree usr/bin/mrtlist usr/share/man/man1/aspaths.1.gz \
+         usr/share/man/man1/asdegree.1.gz usr/share/man/man1/mrtlist.1.gz \
          usr/share/doc/aspaths/copyright usr/share/doc/aspaths/changelog.Debian.gz; do
   check "package holds $f" test -s "$tmp/root/$f"
 done

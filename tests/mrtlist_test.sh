@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# mrtlist against a mirror of both archives on 127.0.0.1 (archive_mirror.sh):
+# every option, each row's lines worked out by hand from the mirror's
+# files; listings that fail, names that are no collectors, wrong options.
+# Usage: mrtlist_test.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+source=$(cd "$2" && pwd)
+source "$source/tests/need.sh"
+source "$source/tests/archive_mirror.sh"
+need python3 python3
+tmp=$(mktemp -d)
+mirror_pid=
+trap '[ -z "$mirror_pid" ] || kill "$mirror_pid" 2> /dev/null || true; rm -rf "$tmp"' EXIT
+make_archive "$tmp" "$build"
+start_mirror "$tmp" "$source"
+export MRTLIST_RIS_URL=$mirror_url/ris/ MRTLIST_ROUTEVIEWS_URL=$mirror_url/rv/
+ris=$mirror_url/ris rv=$mirror_url/rv
+passed=0
+
+# row STATUS OUT ERR ARGS...: mrtlist ARGS gives standard output OUT and
+# standard error ERR (each line by line, as given), and exit status STATUS.
+row() {
+  local status=$1 out=$2 err=$3
+  shift 3
+  set +e
+  got=$("$build/mrtlist" "$@" 2> "$tmp/err")
+  local s=$?
+  set -e
+  if [ "$s" != "$status" ] || [ "$got" != "$out" ] || [ "$(cat "$tmp/err")" != "$err" ]; then
+    printf 'FAILED: mrtlist %s\nstatus %s, out:\n%s\nerr:\n%s\n' "$*" "$s" "$got" "$(cat "$tmp/err")" >&2
+    echo "$passed passed, 1 failed"
+    exit 1
+  fi
+  passed=$((passed + 1))
+}
+
+# The last RIB at or before the time: in the month before where the month
+# has none by then (amsix, whose RIBs are off the hour); a collector with
+# none in the 24 hours before is named; the retired one passed over; sorted
+# by time, then collector.
+row 0 "$rv/route-views.amsix/bgpdata/2026.11/RIBS/rib.20261130.2312.bz2
+$rv/bgpdata/2026.12/RIBS/rib.20261201.0000.bz2
+$ris/rrc00/2026.12/bview.20261201.0000.gz" \
+  "mrtlist: rrc03: no RIB in the 24 hours before 2026-12-01T00:30" --ribs --at 2026-12-01T00:30
+row 0 "$ris/rrc00/2026.12/bview.20261201.0800.gz
+$ris/rrc03/2026.12/bview.20261201.0800.gz" "" --ribs --at=2026-12-01T08:00Z --project=ris
+row 0 "$rv/route-views.amsix/bgpdata/2026.12/RIBS/rib.20261201.0112.bz2" "" \
+  --ribs --at 1796169600 --collectors=route-views.amsix
+row 0 "$ris/rrc00/2026.11/bview.20261130.1600.gz
+$rv/bgpdata/2026.11/RIBS/rib.20261130.2200.bz2" "" \
+  --ribs --at 2026-11-30T23:00 --collectors=rrc00,route-views2
+row 1 "" "mrtlist: route-views.amsix: no RIB in the 24 hours before 2026-12-02T12:00
+mrtlist: no dump matches" --ribs --at 2026-12-02T12:00 --collectors=route-views.amsix
+row 1 "" "mrtlist: rrc01: no RIB in the 24 hours before 2026-12-01
+mrtlist: no dump matches" --ribs --at 2026-12-01 --collectors=rrc01
+# Updates whose interval meets the window: the one that began before it
+# (00:00 on RIS, 5 minutes) included, the one that ends where it begins
+# and the one that begins where it ends left out.
+row 0 "$rv/bgpdata/2026.12/UPDATES/updates.20261201.0000.bz2
+$ris/rrc00/2026.12/updates.20261201.0000.gz
+$ris/rrc00/2026.12/updates.20261201.0005.gz" "" --updates --since 2026-12-01T00:03 --until 2026-12-01T00:10
+row 0 "$rv/bgpdata/2026.11/UPDATES/updates.20261130.2345.bz2
+$rv/bgpdata/2026.12/UPDATES/updates.20261201.0000.bz2" "" \
+  --updates --since 2026-11-30T23:58 --until 2026-12-01T00:01 --project=routeviews
+"$build/mrtlist" --updates --since 2026-11-30T23:58 --until 2026-12-01T00:01 --project=ris --null > "$tmp/null"
+cmp -s "$tmp/null" <(printf '%s\0' "$ris/rrc00/2026.11/updates.20261130.2355.gz" \
+  "$ris/rrc00/2026.12/updates.20261201.0000.gz") || { echo "FAILED: --null" >&2; exit 1; }
+passed=$((passed + 1))
+row 0 "rrc00 ris 2026.11 2026.12
+rrc01 ris 2019.01 2019.01
+rrc03 ris 2026.12 2026.12
+route-views2 routeviews 2026.11 2026.12
+route-views.amsix routeviews 2026.11 2026.12" "" --list-collectors
+row 0 "rrc00 ris 2026.11 2026.12" "" --list-collectors --collectors rrc00 --routeviews-url "$mirror_url/nothing/"
+# The roots as options, over the environment.
+row 0 "route-views2 routeviews 2026.11 2026.12
+route-views.amsix routeviews 2026.11 2026.12" "" --list-collectors --project=routeviews \
+  --ris-url "$mirror_url/nothing" --routeviews-url "$rv"
+# Failures.
+row 1 "" "mrtlist: $mirror_url/nothing/: HTTP status 404" --list-collectors --ris-url "$mirror_url/nothing"
+row 1 "" "mrtlist: $mirror_url/_fault/500/ris/: HTTP status 500" --ribs --at 2026-12-01 \
+  --ris-url "$mirror_url/_fault/500/ris/"
+row 1 "" "mrtlist: $mirror_url/ris/docs/README/: not a directory listing: no link in it" --list-collectors --project=ris \
+  --ris-url "$mirror_url/ris/docs/README"
+row 1 "" "mrtlist: $mirror_url/_fault/html/ris/: not a directory listing: no link in it" --list-collectors \
+  --project=ris --ris-url "$mirror_url/_fault/html/ris/"
+row 1 "" "mrtlist: rrc09: no such collector in the archives' listings" --ribs --at 2026-12-01 --collectors=rrc09
+usage=$'\nTry \'mrtlist --help\' for more information.'
+row 2 "" "mrtlist: --ribs needs --at=TIME$usage" --ribs
+row 2 "" "mrtlist: give one of --ribs, --updates and --list-collectors$usage" --at 2026-12-01
+row 2 "" "mrtlist: --updates needs --since=TIME and --until=TIME$usage" --updates --since 2026-12-01
+row 2 "" "mrtlist: invalid time: '2026-13-01' (Unix seconds, or UTC as 2026-12-01, 2026-12-01T06:00 or 2026-12-01T06:00:00)$usage" \
+  --ribs --at 2026-13-01
+row 2 "" "mrtlist: invalid collector name: '../x' (rrcNN, or route-views...)$usage" --list-collectors --collectors=../x
+row 2 "" "mrtlist: invalid project: 'pch' (ris or routeviews)$usage" --list-collectors --project=pch
+row 2 "" "mrtlist: not an http:// or https:// URL: 'ftp://x/'$usage" --list-collectors --ris-url ftp://x/
+"$build/mrtlist" --help | grep -q -- --list-collectors > /dev/null && passed=$((passed + 1))
+[ "$("$build/mrtlist" --version)" = "$("$build/aspaths" --version | sed 's/^aspaths/mrtlist/')" ] && passed=$((passed + 1))
+echo "$passed passed, 0 failed"
