@@ -41,6 +41,8 @@ test=(
   "groff-base groff groff groff"
   "iproute2 iproute iproute2 -"
   "rsync rsync rsync rsync"
+  "wget wget wget wget"
+  "python3 python3 python3 python"
   "openssh-client openssh-clients openssh-client -"
   "openssh-server openssh-server openssh-server -"
   "munge munge munge -"

@@ -10,10 +10,14 @@ bin=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
 source "$(dirname "$0")/need.sh"
 source "$(dirname "$0")/recipe.sh"
+source "$(dirname "$0")/archive_mirror.sh"
 need bzip2 bzip2
 need bgpdump bgpdump
+need python3 python3
+need wget wget
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+mirror_pid=
+trap '[ -z "$mirror_pid" ] || kill "$mirror_pid" 2> /dev/null || true; rm -rf "$work"' EXIT
 PATH=$bin:$PATH
 
 cd "$work"
@@ -107,3 +111,41 @@ else
   echo "untested here, pandas missing (Debian python3-pandas): ${lines[1]}"
 fi
 echo "the paper recipe runs as printed"
+
+# The Internet's ranking on a date: every collector's RIB at 00:00 from a
+# mirror of both archives on 127.0.0.1 (rrc00's, route-views2's, and
+# route-views.amsix's from the day before), ranked as the files it serves
+# rank; a listing that fails, and a dump that does, give no ranking.
+mkdir archive
+make_archive "$work/archive" "$bin"
+start_mirror "$work/archive" "$src"
+export MRTLIST_RIS_URL=$mirror_url/ris/ MRTLIST_ROUTEVIEWS_URL=$mirror_url/rv/
+ribs=(archive/ris/rrc00/2026.12/bview.20261201.0000.gz archive/rv/bgpdata/2026.12/RIBS/rib.20261201.0000.bz2
+      archive/rv/route-views.amsix/bgpdata/2026.11/RIBS/rib.20261130.2312.bz2)
+want4=$(asdegree -4 --sanitize "${ribs[@]}")
+mapfile -t lines < <(recipe archive)
+[ "${#lines[@]}" = 2 ] || { echo "the archive recipe shows ${#lines[@]} lines, not 2" >&2; exit 1; }
+wants=("$want4" "$(asdegree --each-family --sanitize "${ribs[@]}")")
+for i in 0 1; do
+  out=$(bash -o pipefail -c "${lines[$i]}" 2> /dev/null)
+  [ "$out" = "${wants[$i]}" ] && [ -n "$out" ] || { printf 'README line: %s\ngave:\n%s\n' "${lines[$i]}" "$out" >&2; exit 1; }
+  echo "ran: ${lines[$i]}"
+done
+mapfile -t mirrored < <(recipe archive-mirror)
+[ "${#mirrored[@]}" = 2 ] || { echo "the archive-mirror recipe shows ${#mirrored[@]} lines, not 2" >&2; exit 1; }
+bash -o pipefail -c "${mirrored[0]}" 2> /dev/null
+out=$(bash -o pipefail -c "${mirrored[1]}")
+[ "$out" = "$want4" ] || { printf 'the local mirror ranked:\n%s\n' "$out" >&2; exit 1; }
+echo "ran: ${mirrored[0]}"
+echo "ran: ${mirrored[1]}"
+fails() { # fails LINE WHY: LINE exits non-zero with nothing on standard output
+  local status=0
+  out=$(bash -o pipefail -c "$1" 2> failed.err) || status=$?
+  [ "$status" != 0 ] && [ -z "$out" ] || { echo "with $2, status $status and: $out" >&2; exit 1; }
+}
+MRTLIST_RIS_URL=$mirror_url/nothing/ fails "${lines[0]}" "a listing that fails"
+grep -q "nothing/: HTTP status 404" failed.err
+gzip -dc "${ribs[0]}" > whole.mrt && head -c 5000 whole.mrt | gzip -c > "${ribs[0]}"
+fails "${lines[0]}" "a dump cut short"
+grep -q "bview.20261201.0000.gz: cut short" failed.err
+echo "the archive recipes run as printed; a listing or a dump that fails gives no ranking"
