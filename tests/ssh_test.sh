@@ -12,7 +12,9 @@ bin=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
 source "$(dirname "$0")/need.sh"
 source "$(dirname "$0")/recipe.sh"
+source "$(dirname "$0")/archive_mirror.sh"
 need parallel parallel
+need python3 python3
 need rsync rsync
 need ssh openssh-client
 need ssh-keygen openssh-client
@@ -22,8 +24,10 @@ sshd=$(command -v sshd || echo /usr/sbin/sshd)
 [ -x "$sshd" ] || need sshd openssh-server
 work=$(mktemp -d)
 pid=
+mirror_pid=
 stop() {
   [ -z "$pid" ] || { kill "$pid" 2> /dev/null; wait "$pid" 2> /dev/null || true; }
+  [ -z "$mirror_pid" ] || kill "$mirror_pid" 2> /dev/null || true
   rm -rf "$work"
 }
 trap stop EXIT
@@ -104,3 +108,27 @@ fails_on_failed_downloads "$block"
 after=$(find "$remote" -mindepth 1 -maxdepth 1 -not -name sshlogin 2> /dev/null | sort)
 [ "$before" = "$after" ] || { echo "left on the hosts by the failed downloads: $(comm -13 <(echo "$before") <(echo "$after"))" >&2; exit 1; }
 echo "failed downloads fail the run, with no ranking, and leave nothing on the hosts"
+
+# From the archives across machines: mrtlist's list on a mirror of both
+# archives on 127.0.0.1, each host downloading its own dumps; the ranking of
+# the files the mirror serves, and a listing that fails gives none, and
+# leaves nothing on the hosts.
+block=$(recipe archive-machines)
+[ -n "$block" ] || { echo "no archive-machines recipe in the README" >&2; exit 1; }
+mkdir archive
+make_archive "$work/archive" "$bin"
+start_mirror "$work/archive" "$src"
+export MRTLIST_RIS_URL=$mirror_url/ris/ MRTLIST_ROUTEVIEWS_URL=$mirror_url/rv/
+asdegree -4 --sanitize archive/ris/rrc00/2026.12/bview.20261201.0000.gz \
+  archive/rv/bgpdata/2026.12/RIBS/rib.20261201.0000.bz2 \
+  archive/rv/route-views.amsix/bgpdata/2026.11/RIBS/rib.20261130.2312.bz2 > single.archive
+bash -c "$block" > merged 2> /dev/null
+cmp merged single.archive
+echo "from the archives across two hosts: the ranking of the files served"
+status=0
+MRTLIST_RIS_URL=$mirror_url/nothing/ bash -c "$block" > merged 2> failed.err || status=$?
+[ "$status" != 0 ] && [ ! -s merged ] && grep -q "nothing/: HTTP status 404" failed.err ||
+  { echo "a listing that failed gave status $status and: $(cat merged)" >&2; exit 1; }
+after=$(find "$remote" -mindepth 1 -maxdepth 1 -not -name sshlogin 2> /dev/null | sort)
+[ "$before" = "$after" ] || { echo "left on the hosts: $(comm -13 <(echo "$before") <(echo "$after"))" >&2; exit 1; }
+echo "a listing that fails gives no ranking, and leaves nothing on the hosts"
