@@ -8,11 +8,13 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
 #include <curl/curl.h>
 
+#include "fault.h"
 #include "workers.h"
 
 namespace {
@@ -345,14 +347,24 @@ Outcome tryOnce(Download &d, FileSeen &file, unsigned &tries)
 }
 
 // The thread of D: tries until the file is whole, it fails, or the reader
-// goes; the queue is closed behind the last block however it ends.
+// goes; the queue is closed behind the last block however it ends, and
+// memory that runs out is said as such.
 void fetch(Download &d)
 {
     ClosesQueue<std::vector<char>> closes{d.queue};
     FileSeen file;
     unsigned tries = 0;
     for (;;) {
-        const Outcome o = tryOnce(d, file, tries);
+        Outcome o;
+        try {
+            if (faultHere("download", "memory"))
+                throw std::bad_alloc();
+            o = tryOnce(d, file, tries);
+        } catch (const std::bad_alloc &) {
+            d.failure = Failure{};
+            d.failure.kind = FailureKind::OutOfMemory;
+            o = Outcome::Failed;
+        }
         if (o != Outcome::Retry)
             break;
         // A growing pause, cut short if the reader goes.

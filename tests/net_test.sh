@@ -5,7 +5,8 @@
 # resumed; asdegree ranks many URLs the same for any number of downloads
 # at once; and every fault of a server gives a message naming the URL,
 # status 1 and no ranking.
-# Usage: net_test.sh BUILD_DIR SOURCE_DIR
+# Usage: net_test.sh BUILD_DIR SOURCE_DIR [FAULTS]   (FAULTS 1: a build with
+# the failures made on purpose, whose rows then run too)
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
@@ -107,4 +108,18 @@ status=$?
 set -e
 [ "$status" = 1 ] && [ ! -s "$tmp/out" ] && [[ "$err" == *": TLS failed: "* ]] || fail "TLS: $status '$err'"
 passed=$((passed + 1))
+
+# Memory that runs out on the downloading thread, where the build can make
+# it: said as such, status 1, no ranking, no hang.
+if [ "${3:-0}" = 1 ]; then
+  for step in 1 2; do
+    set +e
+    err=$(ASPATHS_FAULT=download:memory:$step timeout 60 "$build/asdegree" "$url/_fault/drop:5000/rib.gz" 2>&1 > "$tmp/out")
+    status=$?
+    set -e
+    [ "$status" = 1 ] && [ ! -s "$tmp/out" ] && [ "$err" = "asdegree: $url/_fault/drop:5000/rib.gz: out of memory" ] ||
+      fail "memory on the downloading thread, try $step: $status '$err'"
+    passed=$((passed + 1))
+  done
+fi
 echo "$passed passed, 0 failed"
