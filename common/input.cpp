@@ -786,6 +786,8 @@ bool peekInput(Input &in, std::size_t n, std::string_view &ahead)
 
 void closeInput(Input &in)
 {
+    if (in.download != nullptr)
+        stopDownload(*in.download); // so that a decompressing thread waits for it no more
     in.pump.reset(); // stopped and joined
     for (const std::unique_ptr<Decoder> &d : in.decoders)
         freeDecoder(*d);

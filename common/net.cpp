@@ -62,8 +62,7 @@ struct Download {
     Download(std::string u, std::size_t room) : url(std::move(u)), queue(room) {}
     ~Download()
     {
-        stop = true;
-        queue.close(true);
+        stopDownload(*this);
         thread.wait();
     }
 };
@@ -430,6 +429,12 @@ ssize_t readDownload(Download &d, char *buf, std::size_t n, Failure &failure)
     std::memcpy(buf, d.current.data() + d.used, k);
     d.used += k;
     return static_cast<ssize_t>(k);
+}
+
+void stopDownload(Download &d)
+{
+    d.stop = true;
+    d.queue.close(true);
 }
 
 std::uint64_t downloadSize(const Download &d)

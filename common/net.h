@@ -52,6 +52,10 @@ void prefetchDownload(const std::string &url);
 // -1 with FAILURE set (of kind Network, naming the byte and the tries).
 ssize_t readDownload(Download &d, char *buf, std::size_t n, Failure &failure);
 
+// Stops D: its thread ends soon, and readDownload gives what is left, then
+// the end. For a reader that goes before the end; any thread may call it.
+void stopDownload(Download &d);
+
 // The length of D's file, once the server has said it; 0 until then, or if
 // it does not.
 std::uint64_t downloadSize(const Download &d);
