@@ -71,6 +71,16 @@ stats=$("$build/asdegree" --stats -q "${links[@]}" 2>&1 > /dev/null | cut -d: -f
   "${links[0]}" "${links[1]}" "${links[2]}" | cut -d: -f1-4)" ] || fail "--stats in operand order: $stats"
 passed=$((passed + 1))
 
+# The progress line of a download, on a terminal: bytes so far, of the total
+# the server gave, and the rate.
+if command -v script > /dev/null; then
+  slow="$url/_fault/rate:$((gz / 3))/rib.gz"
+  shown=$(script -qec "'$build/asdegree' -j 1 '$slow'" /dev/null)
+  [[ "$shown" == *"asdegree: $slow: "*" of $(awk -v n="$gz" 'BEGIN {printf "%.1f", n / 1e6}') MB ("*"MB/s"* ]] ||
+    fail "the progress line of a download: $shown"
+  passed=$((passed + 1))
+fi
+
 # Every fault: its message, naming the URL, status 1, no ranking. aspaths
 # writes the routes before the fault, and no more.
 while IFS='|' read -r path message; do
