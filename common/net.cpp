@@ -383,7 +383,7 @@ DownloadPtr launch(const std::string &url, std::size_t room)
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    DownloadPtr d(new Download(url, room));
+    DownloadPtr d(std::make_unique<Download>(url, room).release());
     Download &ref = *d;
     ref.thread.start([&ref] { fetch(ref); });
     return d;
