@@ -157,13 +157,16 @@ std::size_t onHeader(char *p, std::size_t size, std::size_t n, void *data)
     return k;
 }
 
-// The total length in a Content-Range of "bytes A-B/TOTAL"; 0 if none.
-std::uint64_t rangeTotal(const std::string &range)
+// The first byte and the total length in a Content-Range of "bytes
+// A-B/TOTAL"; false if it is not one.
+bool rangeOf(const std::string &range, std::uint64_t &first, std::uint64_t &total)
 {
-    const std::size_t slash = range.rfind('/');
-    if (slash == std::string::npos)
-        return 0;
-    return std::strtoull(range.c_str() + slash + 1, nullptr, 10);
+    const std::size_t slash = range.rfind('/'), dash = range.find('-');
+    if (range.compare(0, 6, "bytes ") != 0 || slash == std::string::npos || dash == std::string::npos)
+        return false;
+    first = std::strtoull(range.c_str() + 6, nullptr, 10);
+    total = std::strtoull(range.c_str() + slash + 1, nullptr, 10);
+    return true;
 }
 
 // Looks at the answer to T once its body begins: the file from T.from on,
@@ -172,7 +175,7 @@ bool answerIsTheFile(Try &t, FileSeen &file)
 {
     Download &d = *t.d;
     curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &t.status);
-    if (t.status >= 400 || t.status < 200 || t.status >= 300) {
+    if (t.status < 200 || t.status >= 300) {
         setNetworkFailure(d, "HTTP status " + std::to_string(t.status));
         return false;
     }
@@ -190,7 +193,12 @@ bool answerIsTheFile(Try &t, FileSeen &file)
                                  std::to_string(t.status) + " where a range was asked");
         return false;
     }
-    const std::uint64_t total = rangeTotal(t.contentRange);
+    std::uint64_t first = 0, total = 0;
+    if (!rangeOf(t.contentRange, first, total) || first != t.from) {
+        setNetworkFailure(d, "the server would not resume the download at byte " + at + ": it answered with " +
+                                 (t.contentRange.empty() ? "no range" : "the range '" + t.contentRange + "'"));
+        return false;
+    }
     if (file.length != 0 && total != file.length) {
         setNetworkFailure(d, "the server would not resume the download at byte " + at + ": the file is " +
                                  std::to_string(total) + " bytes long now, " + std::to_string(file.length) +

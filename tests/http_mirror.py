@@ -14,6 +14,8 @@ folders as Apache-style index pages. A path that begins with
   changed:K      the first request ends at byte K; later ones give another ETag
                  and length, as a file replaced in between
   grown:K        the same with no ETag or Last-Modified: a range of another length
+  badrange:K     the first request ends at byte K; later ones answer 206 from
+                 byte 0, whatever range was asked
   ftp            a redirect to ftp://
   stall:K        K bytes, then nothing
   rate:B         the file at B bytes a second
@@ -128,6 +130,8 @@ class Handler(BaseHTTPRequestHandler):
         if answered:
             first = ranged[len("bytes="):].split("-")[0]
             start = min(int(first), len(data)) if first.isdigit() else 0
+            if fault == "badrange":
+                start = 0
         self.send_response(206 if answered else 200)
         if answered:
             self.send_header("Content-Range", "bytes %d-%d/%d" % (start, len(data) - 1, len(data)))
@@ -144,7 +148,7 @@ class Handler(BaseHTTPRequestHandler):
             cuts = [int(k) for k in arg.split(",")]
             if nth <= len(cuts):
                 end = min(end, cuts[nth - 1])
-        elif fault in ("norange", "changed", "grown") and nth == 1:
+        elif fault in ("norange", "changed", "grown", "badrange") and nth == 1:
             end = min(end, int(arg))
         elif fault == "stall":
             end = min(end, int(arg))

@@ -105,6 +105,7 @@ _fault/drop:100,200,300,400/rib.bz2|the connection dropped at byte 400 \(.*\), a
 _fault/norange:5000/rib.gz|the server would not resume the download at byte 5000: status 200 where a range was asked
 _fault/changed:5000/rib.gz|the server would not resume the download at byte 5000: status 200 where a range was asked
 _fault/grown:5000/rib.gz|the server would not resume the download at byte 5000: the file is $((gz + 4)) bytes long now, $gz before
+_fault/badrange:5000/rib.gz|the server would not resume the download at byte 5000: it answered with the range 'bytes 0-$((gz - 1))/$gz'
 _fault/ftp/rib.gz|redirected to a scheme other than http or https \(.*\)
 _fault/stall:3000/rib.gz|the connection stalled: no byte for 1 s, at byte 3000
 _fault/html/rib.gz|named as gzip, but holds an HTML page
