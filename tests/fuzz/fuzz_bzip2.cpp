@@ -59,14 +59,14 @@ bool splitDecode(const std::string &bytes, unsigned threads, std::string &conten
     if (threads == 0) { // a piece at a time, on this thread
         Bzip2BlocksPtr b = startBzip2Blocks(source, 0, 0);
         std::vector<char> piece;
-        std::string end;
+        Failure end;
         while (nextBzip2Content(*b, piece, end))
             content.append(piece.data(), piece.size());
-        return end.empty();
+        return !end;
     }
-    const std::string result = decodeBzip2Blocks(
+    const Failure result = decodeBzip2Blocks(
         source, [&](std::vector<char> &&c) { content.append(c.data(), c.size()); return true; }, threads, 0);
-    return result.empty();
+    return !result;
 }
 
 std::string bzipped(const std::string &s, int level)
