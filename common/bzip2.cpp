@@ -283,22 +283,18 @@ std::shared_ptr<Segment> cutSegment(Splitter &sp, std::uint64_t from, std::uint6
 
 // The failure of KIND at byte AT of the bzip2 data, unless reading the
 // data failed first: that failure is the source's to say.
-Failure failedAt(const Window &w, FailureKind kind, std::uint64_t at)
+Failure bzip2Failure(FailureKind kind, std::uint64_t at)
 {
     Failure f;
-    f.kind = w.failed ? FailureKind::Elsewhere : kind;
+    f.kind = kind;
     f.form = "bzip2";
     f.at = at;
     return f;
 }
 
-Failure corruptAt(std::uint64_t at)
+Failure failedAt(const Window &w, FailureKind kind, std::uint64_t at)
 {
-    Failure f;
-    f.kind = FailureKind::Corrupt;
-    f.form = "bzip2";
-    f.at = at;
-    return f;
+    return bzip2Failure(w.failed ? FailureKind::Elsewhere : kind, at);
 }
 
 // At the start of a stream, where SP.streamAt is: the data ends here, or
@@ -538,7 +534,7 @@ bool nextPiece(Bzip2Blocks &b, std::vector<char> &content)
         }
         if (!s->ok) {
             b.ending = true;
-            b.end = s->cut || sp.error.kind == FailureKind::Elsewhere ? sp.error : corruptAt(s->offset);
+            b.end = s->cut || sp.error.kind == FailureKind::Elsewhere ? sp.error : bzip2Failure(FailureKind::Corrupt, s->offset);
             return false;
         }
         b.combined = (b.combined << 1 | b.combined >> 31) ^ blockCRC(*s);
@@ -551,7 +547,7 @@ bool nextPiece(Bzip2Blocks &b, std::vector<char> &content)
         if (s->last) {
             if (s->crcKnown && b.combined != s->streamCRC) {
                 b.ending = true;
-                b.end = corruptAt(s->crcAt);
+                b.end = bzip2Failure(FailureKind::Corrupt, s->crcAt);
             }
             b.combined = 0;
         }

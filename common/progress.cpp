@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 bool stderrIsTerminal()
@@ -17,6 +16,8 @@ void progressStart(Progress &p, const Input &in, bool enabled)
     p = Progress{};
     p.enabled = enabled;
     p.in = &in;
+    if (enabled)
+        p.size = inputSize(in);
     p.start = p.last = std::chrono::steady_clock::now();
 }
 
@@ -40,8 +41,8 @@ void progressUpdate(Progress &p, std::uint64_t routes)
         return;
     p.last = now;
     const std::uint64_t done = p.in->rawBytes.load(std::memory_order_relaxed);
-    if (p.size == 0)
-        p.size = inputSize(*p.in); // a download's, once the server has said it
+    if (p.size == 0 && p.in->download != nullptr)
+        p.size = downloadSize(*p.in->download); // once the server has said it
     char line[256];
     int n;
     if (p.size != 0)

@@ -13,6 +13,7 @@
 
 #include <getopt.h>
 
+#include "asn.h"
 #include "failure.h"
 #include "net.h"
 #include "options.h"
@@ -163,11 +164,15 @@ std::vector<std::string> folders(const std::vector<std::string> &names, Ok ok)
     return out;
 }
 
-bool digitsAt(const std::string &s, std::size_t at, std::size_t n)
+// True if S holds N digits from AT on; their value, if VALUE is not null.
+bool digitsAt(const std::string &s, std::size_t at, std::size_t n, std::uint64_t *value = nullptr)
 {
-    return at + n <= s.size() &&
-           std::all_of(s.begin() + std::ptrdiff_t(at), s.begin() + std::ptrdiff_t(at + n),
-                       [](char c) { return c >= '0' && c <= '9'; });
+    std::uint64_t v;
+    if (at + n > s.size() || !wholeNumber(s.data() + at, s.data() + at + n, UINT64_MAX, v))
+        return false;
+    if (value != nullptr)
+        *value = v;
+    return true;
 }
 
 bool isRISCollector(const std::string &name)
@@ -188,12 +193,12 @@ bool isRouteViewsCollector(const std::string &name)
 // not one.
 bool monthSpan(const std::string &name, std::int64_t &start, std::int64_t &end)
 {
-    if (name.size() != 7 || !digitsAt(name, 0, 4) || name[4] != '.' || !digitsAt(name, 5, 2))
+    std::uint64_t y, m;
+    if (name.size() != 7 || !digitsAt(name, 0, 4, &y) || name[4] != '.' || !digitsAt(name, 5, 2, &m))
         return false;
-    const int y = std::atoi(name.substr(0, 4).c_str()), m = std::atoi(name.substr(5, 2).c_str());
     char text[32], next[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-01", y, m);
-    std::snprintf(next, sizeof next, "%04d-%02d-01", m == 12 ? y + 1 : y, m == 12 ? 1 : m + 1);
+    std::snprintf(text, sizeof text, "%04u-%02u-01", unsigned(y), unsigned(m));
+    std::snprintf(next, sizeof next, "%04u-%02u-01", unsigned(m == 12 ? y + 1 : y), unsigned(m == 12 ? 1 : m + 1));
     return parseTime(text, start) && parseTime(next, end);
 }
 

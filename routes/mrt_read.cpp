@@ -9,6 +9,11 @@ using namespace mrt;
 
 namespace framing {
 
+Failure cutShortAt(const char *p, std::uint64_t at, std::uint64_t held)
+{
+    return recordCutShort(at, held < mrtHeader ? 0 : get32(reinterpret_cast<const Byte *>(p) + 8), held);
+}
+
 void countPassedOver(MRTState &state, unsigned type, unsigned subtype)
 {
     if ((type == typeBGP4MP || type == typeBGP4MPET) && (subtype == 0 || subtype == 5))
@@ -89,17 +94,12 @@ void cutRecords(SharedInput &si, Block &b, std::size_t end, std::size_t &pos, st
 void endRecords(SharedInput &si, const Block &b, std::size_t end, std::size_t pos)
 {
     si.ended = true;
-    std::uint64_t at = b.base + pos, claimed = 0, held = end - pos;
-    if (si.skip != 0) {
-        at = si.skipAt;
-        claimed = si.skipLength;
-        held = mrtHeader + si.skipLength - si.skip;
-    } else if (end == pos) {
+    if (si.skip != 0)
+        si.in->failure = recordCutShort(si.skipAt, si.skipLength, mrtHeader + si.skipLength - si.skip);
+    else if (end != pos)
+        si.in->failure = cutShortAt(b.bytes.data() + pos, b.base + pos, end - pos);
+    else
         return;
-    } else if (held >= mrtHeader) {
-        claimed = get32(reinterpret_cast<const Byte *>(b.bytes.data() + pos) + 8);
-    }
-    si.in->failure = recordCutShort(at, claimed, held);
     si.ok = false;
 }
 

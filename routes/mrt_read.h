@@ -51,6 +51,10 @@ namespace framing {
 
 using namespace mrt;
 
+// The failure for an input that ends HELD bytes into the record at P, byte
+// AT of the input: its header's claim, where the header is whole.
+Failure cutShortAt(const char *p, std::uint64_t at, std::uint64_t held);
+
 // Counts in STATE a record of TYPE and SUBTYPE that carries no route.
 void countPassedOver(MRTState &state, unsigned type, unsigned subtype);
 
@@ -227,12 +231,8 @@ bool hold(Input &in, Held &h, std::uint64_t n, More &more, bool &ok)
         }
         if (r == 0) {
             ok = n == mrtHeader && h.end == h.begin;
-            if (!ok) {
-                const std::size_t held = h.end - h.begin;
-                const std::uint64_t claimed =
-                    held < mrtHeader ? 0 : get32(reinterpret_cast<const Byte *>(h.buf.data() + h.begin) + 8);
-                in.failure = recordCutShort(h.base + h.begin, claimed, held);
-            }
+            if (!ok)
+                in.failure = cutShortAt(h.buf.data() + h.begin, h.base + h.begin, h.end - h.begin);
             return false;
         }
     }
