@@ -20,6 +20,7 @@
 #include "records.h"
 #include "input.h"
 #include "io.h"
+#include "line_check.h"
 #include "mrt_read.h"
 #include "options.h"
 #include "select_options.h"
@@ -43,8 +44,8 @@ const char usageText[] =
     "\n"
     "A FILE holds AS path lines, as aspaths writes them: every two numbers next to\n"
     "each other on a line are neighbours. Or it holds routes, as aspaths reads\n"
-    "them (MRT dumps, or text route records: a line among the first 64 KiB has six\n"
-    "'|'; a line without them is then no route), ranked as 'aspaths FILE |\n"
+    "them (MRT dumps, or text route records: a line among the first 64 KiB holds a\n"
+    "'|'; a line without a path field is then no route), ranked as 'aspaths FILE |\n"
     "asdegree' ranks them. The FILEs may be compressed with gzip, bzip2, xz or\n"
     "zstd, and are read in order; with no FILE, or when FILE is -, standard input.\n"
     "A FILE may be an http:// or https:// URL, read as it downloads; a connection\n"
@@ -227,6 +228,23 @@ void endTable()
     t->worker.join();
 }
 
+// With --each-family, warns for the input NAME of a family that none of its
+// ROUTES (ROUTES4 of IPv4, ROUTES6 of IPv6, all others left out) are of,
+// as -4 or -6 would.
+void warnIfFamilyMissing(const std::string &name, const Settings &settings, std::uint64_t routes4,
+                         std::uint64_t routes6, std::uint64_t routes)
+{
+    if (!settings.eachFamily)
+        return;
+    for (const bool ipv6 : {false, true}) {
+        Selection family = settings.select;
+        family.ipv4 = !ipv6;
+        family.ipv6 = ipv6;
+        family.shown += std::string(family.shown.empty() ? "" : " ") + (ipv6 ? "-6" : "-4");
+        warnIfNoneSelected(name, family, ipv6 ? routes6 : routes4, routes);
+    }
+}
+
 // Reads the routes of the MRT dump IN into the table. False, with IN.failure
 // set or the damage said, if it cannot be read whole or is damaged.
 bool readDump(Input &in, const Settings &settings, Progress &progress)
@@ -262,21 +280,31 @@ bool readDump(Input &in, const Settings &settings, Progress &progress)
     const bool sound = reportMalformed(in, state) && ok;
     warnIfNoneSelected(in.name, settings.select, state.routes4 + state.routes6,
                        state.routes4 + state.routes6 + state.unselectedRoutes);
+    if (state.routes4 + state.routes6 != 0)
+        warnIfFamilyMissing(in.name, settings, state.routes4, state.routes6,
+                            state.routes4 + state.routes6 + state.unselectedRoutes);
     if (settings.stats)
-        reportMRTStats(in, state);
+        reportMRTStats(in, state, "ranked");
     return sound;
 }
 
 // Reads the routes of the text route records of IN into the table: a line
-// without six "|" is no route, and gives nothing.
+// without a path field is no route, and gives nothing; a path line among
+// them is an error, said once they are read.
 bool readRecords(Input &in, const Settings &settings, Progress &progress)
 {
     const bool selecting = selects(settings.select) || settings.eachFamily;
     std::vector<std::int64_t> path;
     // Routes are the lines that are neither of the others.
-    std::uint64_t lines = 0, others = 0, unselected = 0;
+    std::uint64_t lines = 0, others = 0, unselected = 0, routes6 = 0;
+    std::uint64_t firstPathLine = 0; // its number; 0 for none
+    auto notRoute = [&](std::string_view line) {
+        ++others;
+        if (firstPathLine == 0 && lineKind(line) == LineKind::PathLine)
+            firstPathLine = lines;
+    };
     startTable(settings.threads > 1);
-    const bool ok = forEachLine(
+    bool ok = forEachLine(
         in,
         [&](const char *begin, const char *end) {
             const std::string_view line(begin, end - begin);
@@ -284,20 +312,24 @@ bool readRecords(Input &in, const Settings &settings, Progress &progress)
             bool ipv6;
             if (selecting) {
                 const Chosen chosen = recordSelected(line, settings.select, ipv6);
-                if (chosen != Chosen::Selected) {
-                    ++(chosen == Chosen::Unselected ? unselected : others);
+                if (chosen == Chosen::Unselected)
+                    ++unselected;
+                if (chosen == Chosen::NotRoute)
+                    notRoute(line);
+                if (chosen != Chosen::Selected)
                     return;
-                }
             }
             if (!takeRecordPath(line, path)) {
-                ++others;
+                notRoute(line);
                 return;
             }
             std::size_t n = path.size();
             if (settings.select.sanitize)
                 n = sanitizedLength(path.data(), n);
-            if (settings.eachFamily)
+            if (settings.eachFamily) {
                 takeFamilyPath(path.data(), n, !ipv6, ipv6);
+                routes6 += ipv6;
+            }
             else
                 takePath(path.data(), n);
         },
@@ -308,10 +340,17 @@ bool readRecords(Input &in, const Settings &settings, Progress &progress)
         inputFailure(in);
     const std::uint64_t routes = lines - others - unselected;
     warnIfNoneSelected(in.name, settings.select, routes, routes + unselected);
+    if (routes != 0)
+        warnIfFamilyMissing(in.name, settings, routes - routes6, routes6, routes + unselected);
     if (settings.stats)
         std::fprintf(stderr, "%s: %s: text: %llu lines, %llu routes ranked, %llu not route records, %llu not selected\n",
                      programName, in.name.c_str(), (unsigned long long)lines, (unsigned long long)routes,
                      (unsigned long long)others, (unsigned long long)unselected);
+    if (ok && firstPathLine != 0) {
+        std::fprintf(stderr, "%s: %s: line %llu: a path line among route records\n", programName, in.name.c_str(),
+                     (unsigned long long)firstPathLine);
+        ok = false;
+    }
     return ok;
 }
 
@@ -322,9 +361,10 @@ struct LineShapes {
     std::uint64_t paths = 0; // lines of a longer path
 };
 
-// Reads the path lines of IN into the table.
+// Reads the path lines of IN into the table, and what else they hold into
+// CHECK; LINES, how many there were.
 bool readLines(Input &in, const Settings &settings, KeptLine &last, Progress &progress, Said &said,
-               std::uint64_t &lines)
+               PathLineCheck &check, std::uint64_t &lines)
 {
     lines = 0;
     progress.unit = "lines";
@@ -337,7 +377,7 @@ bool readLines(Input &in, const Settings &settings, KeptLine &last, Progress &pr
         ok = forEachLine(
             in,
             [&](const char *p, const char *end) {
-                ++lines;
+                check.see(p, end, LineSpot{0, lines++});
                 path.clear();
                 forEachPathASN(p, end, [&](ASN as, const char *, const char *) { path.push_back(as); });
                 const std::size_t n = path.size();
@@ -352,32 +392,37 @@ bool readLines(Input &in, const Settings &settings, KeptLine &last, Progress &pr
         ok = forEachLine(
             in,
             [&](const char *begin, const char *end) {
-                ++lines;
+                check.see(begin, end, LineSpot{0, lines++});
                 readTransitLine(begin, end);
             },
             update);
     } else if (settings.threads > 1) {
         // The lines may be read in any order: on every thread at once; they
-        // are counted only where they are shown.
+        // are counted by block, and shown as they are seen.
         std::atomic<std::uint64_t> counted{0};
-        auto shown = [&] { progressUpdate(progress, counted.load(std::memory_order_relaxed)); };
-        if (settings.stats || settings.progress)
-            ok = forEachLineOnThreads(
-                in, settings.threads,
-                [&](const char *begin, const char *end) {
+        const bool shown = settings.progress;
+        BlockLines numbers;
+        ok = forEachSpottedLineOnThreads(
+            in, settings.threads, numbers,
+            [&](const char *begin, const char *end, LineSpot spot) {
+                if (shown)
                     counted.fetch_add(1, std::memory_order_relaxed);
-                    notePathLine(begin, end);
-                },
-                passOnLinks, shown);
-        else
-            ok = forEachLineOnThreads(in, settings.threads, notePathLine, passOnLinks);
-        lines = counted.load();
+                if (!notePathLine(begin, end)) // a plain line holds nothing else
+                    check.see(begin, end, spot);
+            },
+            passOnLinks, [&] { progressUpdate(progress, counted.load(std::memory_order_relaxed)); });
+        lines = numbers.total();
+        // Their places, as line numbers.
+        for (LineSpot *first : {&check.firstJunk, &check.firstRecord})
+            if (first->block != noSpot.block)
+                *first = LineSpot{0, numbers.number(*first) - 1};
     } else {
         ok = forEachLine(
             in,
             [&](const char *begin, const char *end) {
+                if (!readPathLine(begin, end, last))
+                    check.see(begin, end, LineSpot{0, lines});
                 ++lines;
-                readPathLine(begin, end, last);
             },
             update);
     }
@@ -394,26 +439,36 @@ bool readLines(Input &in, const Settings &settings, KeptLine &last, Progress &pr
     return ok;
 }
 
-// How far into a text input a route record is looked for.
-constexpr std::size_t recordsLookAhead = 64 * 1024;
-
-// True if a line of TEXT (or the start of one, at its end) has six "|":
-// the input is text route records, whatever lines stand above them.
-bool holdsRouteRecord(std::string_view text)
+// Reads the path lines of IN into the table, and says what else they
+// held: a route record among them is an error, text that is no AS number
+// in a named input a warning. False, having said why, if anything failed.
+bool readPathLines(Input &in, const Settings &settings, KeptLine &last, Progress &progress, Said &said)
 {
-    int bars = 0;
-    for (const char c : text) {
-        if (c == '\n')
-            bars = 0;
-        else if (c == '|' && ++bars == 6)
-            return true;
+    const std::uint64_t before = settings.stats ? countLinks(settings.transit) : 0;
+    std::uint64_t lines = 0;
+    PathLineCheck check;
+    bool ok = readLines(in, settings, last, progress, said, check, lines);
+    const std::uint64_t junk = check.junk.load();
+    if (settings.stats)
+        std::fprintf(stderr, "%s: %s: path lines: %llu lines, %llu new %s, %llu with text that is no AS number\n",
+                     programName, in.name.c_str(), (unsigned long long)lines,
+                     (unsigned long long)(countLinks(settings.transit) - before),
+                     settings.transit ? "transit links" : "links", (unsigned long long)junk);
+    if (junk != 0 && inputNamed(in))
+        std::fprintf(stderr, "%s: %s: warning: %llu path lines hold text that is no AS number, the first at line %llu\n",
+                     programName, in.name.c_str(), (unsigned long long)junk,
+                     (unsigned long long)check.firstJunk.line + 1);
+    if (ok && check.firstRecord.block != noSpot.block) {
+        std::fprintf(stderr, "%s: %s: line %llu: a route record among path lines\n", programName, in.name.c_str(),
+                     (unsigned long long)check.firstRecord.line + 1);
+        ok = false;
     }
-    return false;
+    return ok;
 }
 
 // Reads the operand NAME into the table: an MRT dump, text route records
-// (a line among the first 64 KiB with six "|") or path lines. False, having
-// said why, if it cannot be read whole.
+// (a line among the first 64 KiB holds a "|") or path lines. False, having
+// said why, if it cannot be read whole or is not route data.
 bool readOperand(const std::string &name, const Settings &settings, KeptLine &last, Said &said)
 {
     Input in;
@@ -421,15 +476,24 @@ bool readOperand(const std::string &name, const Settings &settings, KeptLine &la
     Progress progress;
     progressStart(progress, in, settings.progress && ok);
     std::string_view ahead;
+    TextForm form = TextForm::Neither;
     if (!ok) {
         inputFailure(in);
     } else if (in.content == Content::MRT) {
         ok = readDump(in, settings, progress);
-    } else if (!peekInput(in, recordsLookAhead, ahead)) {
+    } else if (!peekInput(in, textFormLookAhead, ahead)) {
         inputFailure(in);
         ok = false;
-    } else if (holdsRouteRecord(ahead)) {
+    } else if ((form = textForm(ahead)) == TextForm::Records) {
         ok = readRecords(in, settings, progress);
+    } else if (form == TextForm::Empty) {
+        if (inputNamed(in))
+            inputWarning(in, "empty");
+    } else if (form == TextForm::Neither && inputNamed(in)) {
+        in.failure.kind = FailureKind::NotRouteData;
+        in.failure.detail = "its first line is \"" + firstLineShown(ahead) + "\"";
+        inputFailure(in);
+        ok = false;
     } else if (selects(settings.select) || settings.eachFamily) {
         in.failure.kind = FailureKind::Unusable;
         in.failure.detail = "AS path lines: choosing routes by family, peer or time needs routes (an MRT dump or "
@@ -437,14 +501,10 @@ bool readOperand(const std::string &name, const Settings &settings, KeptLine &la
         inputFailure(in);
         ok = false;
     } else {
-        const std::uint64_t before = settings.stats ? countLinks(settings.transit) : 0;
-        std::uint64_t lines = 0;
-        ok = readLines(in, settings, last, progress, said, lines);
-        if (settings.stats)
-            std::fprintf(stderr, "%s: %s: path lines: %llu lines, %llu new %s\n", programName, in.name.c_str(),
-                         (unsigned long long)lines, (unsigned long long)(countLinks(settings.transit) - before),
-                         settings.transit ? "transit links" : "links");
+        ok = readPathLines(in, settings, last, progress, said);
     }
+    if (in.content == Content::Text && in.unendedLine && inputNamed(in))
+        inputWarning(in, "the last line has no newline; the input may be cut short");
     closeInput(in);
     return ok;
 }

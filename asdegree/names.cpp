@@ -135,6 +135,9 @@ void readNamesLine(Reading &r, std::string_view line)
     ++r.number;
     if (!r.error.empty())
         return;
+    constexpr std::string_view byteOrderMark = "\xef\xbb\xbf"; // UTF-8's, written by some editors
+    if (r.number == 1 && line.substr(0, byteOrderMark.size()) == byteOrderMark)
+        line.remove_prefix(byteOrderMark.size());
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
     if (line.empty())

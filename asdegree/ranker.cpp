@@ -112,7 +112,7 @@ namespace {
 // readPathLine, LINK recording each link: a plain line from masks of its
 // bytes, any other by readLineByNumbers.
 template <void (*link)(ASN, ASN)>
-void readLineByMasks(const char *begin, const char *end, KeptLine &last)
+bool readLineByMasks(const char *begin, const char *end, KeptLine &last)
 {
     // Nearly every line is a plain line: at most a window long, of digits
     // and spaces only, no number of more than 8 digits. Its numbers are
@@ -120,7 +120,7 @@ void readLineByMasks(const char *begin, const char *end, KeptLine &last)
     const std::size_t n = end - begin;
     if (n > windowSize) {
         readLineByNumbers<link>(begin, end, last);
-        return;
+        return false;
     }
     const std::uint64_t line = bitsBelow(n);
     const std::uint64_t digits = digitMask(begin) & line;
@@ -129,7 +129,7 @@ void readLineByMasks(const char *begin, const char *end, KeptLine &last)
     eight &= eight >> 4; // the starts of 8 digits in a row
     if ((digits | (equalMask(begin, ' ') & line)) != line || (eight & digits >> 8) != 0) {
         readLineByNumbers<link>(begin, end, last);
-        return;
+        return false;
     }
     std::uint64_t starts = digits & ~(digits << 1), ends = digits & ~(digits >> 1);
     // The numbers to read: those before the tail shared with the last line,
@@ -160,13 +160,14 @@ void readLineByMasks(const char *begin, const char *end, KeptLine &last)
     std::memcpy(last.text.data(), begin, windowSize); // the whole window: one copy of fixed length
     last.size = n;
     last.recorded = true;
+    return true;
 }
 
 } // namespace
 
-void readPathLine(const char *begin, const char *end, KeptLine &last)
+bool readPathLine(const char *begin, const char *end, KeptLine &last)
 {
-    readLineByMasks<recordLink>(begin, end, last);
+    return readLineByMasks<recordLink>(begin, end, last);
 }
 
 namespace {
@@ -356,10 +357,10 @@ void noteLink(ASN a, ASN b)
 
 } // namespace
 
-void notePathLine(const char *begin, const char *end)
+bool notePathLine(const char *begin, const char *end)
 {
     thread_local KeptLine last;
-    readLineByMasks<noteLink>(begin, end, last);
+    return readLineByMasks<noteLink>(begin, end, last);
 }
 
 void passOnLinks()

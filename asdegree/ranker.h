@@ -29,7 +29,10 @@ struct KeptLine {
 // end alike: a line whose tail (from a number on) is the tail of LAST, if
 // LAST was recorded whole, needs no pair of that tail but its first, so its
 // reading stops there. LAST is then set to this line.
-void readPathLine(const char *begin, const char *end, KeptLine &last);
+//
+// Returns true if the line was plain (digits and blanks, at most 64 bytes,
+// no number of more than 8 digits): nothing in it ended its reading early.
+bool readPathLine(const char *begin, const char *end, KeptLine &last);
 
 // The slots of the TOP entries of highest degree in the compacted table
 // (all of them if TOP is 0, or if the table holds fewer), best first, ties
@@ -74,7 +77,7 @@ void noteTransitPath(const std::int64_t *asns, std::size_t n);
 void passOnLinks();
 // readPathLine on any thread, as notePath notes, with a last line of the
 // thread's own.
-void notePathLine(const char *begin, const char *end);
+bool notePathLine(const char *begin, const char *end);
 
 // Records the transit neighbours of the path line [BEGIN, END), read as
 // readPathLine reads it, a repeat back to back taken once: every AS that

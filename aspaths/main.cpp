@@ -7,6 +7,7 @@
 // one block of input go out together in one write.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -96,8 +97,40 @@ struct Settings {
 struct TextCounts {
     std::uint64_t lines = 0, written = 0, unselected = 0;
     std::uint64_t routes = 0; // route records, where routes are selected
-    bool sawRecord = false; // a line with a path field
+    bool sawRecord = false; // a line with a "|"
+    // Where routes are selected: the numbers of the first route record and
+    // of the first path line (0 for none), and where that record begins.
+    std::uint64_t firstRecord = 0, firstPathLine = 0, firstRecordAt = 0;
+    std::uint64_t bytes = 0; // read so far
 };
+
+// Notes in COUNTS what LINE, the line just counted, is: a route record or
+// a path line, the first of each by its number.
+void noteLineKind(TextCounts &counts, std::string_view line)
+{
+    const LineKind kind = lineKind(line);
+    if (kind == LineKind::Record && counts.firstRecord == 0) {
+        counts.firstRecord = counts.lines;
+        counts.firstRecordAt = counts.bytes;
+    } else if (kind == LineKind::PathLine && counts.firstPathLine == 0) {
+        counts.firstPathLine = counts.lines;
+    }
+}
+
+// Says a route record among path lines, or a path line among route
+// records, as COUNTS found them where routes were selected: the input is
+// route records if one stands in its first 64 KiB, or before any path
+// line. True if there was none.
+bool unmixed(const Input &in, const TextCounts &counts)
+{
+    if (counts.firstRecord == 0 || counts.firstPathLine == 0)
+        return true;
+    const bool records = counts.firstRecordAt < textFormLookAhead || counts.firstRecord < counts.firstPathLine;
+    std::fprintf(stderr, "%s: %s: line %llu: %s\n", programName, in.name.c_str(),
+                 (unsigned long long)(records ? counts.firstPathLine : counts.firstRecord),
+                 records ? "a path line among route records" : "a route record among path lines");
+    return false;
+}
 
 // Writes the path lines of the text route records of IN. False if reading
 // failed.
@@ -109,11 +142,14 @@ bool textPaths(Input &in, const Settings &settings, PathOutput &out, TextCounts 
         const std::size_t size = end - begin;
         ++counts.lines;
         if (!counts.sawRecord)
-            counts.sawRecord = hasPathField({begin, size});
+            counts.sawRecord = std::memchr(begin, '|', size) != nullptr;
         bool ipv6;
         if (selecting) {
             const Chosen chosen = recordSelected({begin, size}, select, ipv6);
             counts.routes += chosen != Chosen::NotRoute;
+            if (counts.firstRecord == 0 || (chosen == Chosen::NotRoute && counts.firstPathLine == 0))
+                noteLineKind(counts, {begin, size});
+            counts.bytes += size + 1;
             if (chosen != Chosen::Selected) {
                 ++counts.unselected;
                 return;
@@ -150,8 +186,39 @@ bool dumpInto(Input &in, const Settings &settings, Sink &sink, Progress &progres
     warnIfNoneSelected(in.name, settings.select, state.routes4 + state.routes6,
                        state.routes4 + state.routes6 + state.unselectedRoutes);
     if (settings.stats)
-        reportMRTStats(in, state);
+        reportMRTStats(in, state, "written");
     return ok;
+}
+
+// For a named text input IN (a file or a URL): false if it holds nothing to
+// read, having warned that it is empty, or with IN.failure set if it is
+// not route data (no line of its first 64 KiB is a route record or a path
+// line). Standard input is read whatever it holds, as a filter's is.
+bool namedTextHolds(Input &in)
+{
+    if (!inputNamed(in))
+        return true;
+    std::string_view ahead;
+    if (!peekInput(in, textFormLookAhead, ahead))
+        return false;
+    const TextForm form = textForm(ahead);
+    if (form == TextForm::Empty) {
+        inputWarning(in, "empty");
+        return false;
+    }
+    if (form == TextForm::Neither) {
+        in.failure.kind = FailureKind::NotRouteData;
+        in.failure.detail = "its first line is \"" + firstLineShown(ahead) + "\"";
+        return false;
+    }
+    return true;
+}
+
+// Warns if the named text input IN ended in a line with no newline.
+void warnIfUnended(const Input &in)
+{
+    if (in.unendedLine && inputNamed(in))
+        inputWarning(in, "the last line has no newline; the input may be cut short");
 }
 
 // Counts the routes and withdrawals of the text route records of IN by
@@ -188,12 +255,17 @@ bool operandSessions(const std::string &name, const Settings &settings, Sessions
     if (ok && in.content == Content::MRT) {
         SessionSink sink(sessions);
         ok = dumpInto(in, settings, sink, progress);
+    } else if (ok && !namedTextHolds(in)) {
+        ok = in.failure.kind == FailureKind::None;
+        if (!ok)
+            inputFailure(in);
     } else {
         if (ok)
             ok = textSessions(in, settings, sessions, progress);
         progressEnd(progress);
         if (!ok)
             inputFailure(in);
+        warnIfUnended(in);
     }
     closeInput(in);
     return ok;
@@ -214,6 +286,10 @@ bool operandPaths(const std::string &name, const Settings &settings, PathOutput 
             LineSink<false> sink(out);
             ok = dumpInto(in, settings, sink, progress);
         }
+    } else if (ok && !namedTextHolds(in)) {
+        ok = in.failure.kind == FailureKind::None;
+        if (!ok)
+            inputFailure(in);
     } else {
         TextCounts counts;
         if (ok)
@@ -222,15 +298,17 @@ bool operandPaths(const std::string &name, const Settings &settings, PathOutput 
         progressEnd(progress);
         if (!ok)
             inputFailure(in);
-        if (selects(settings.select))
+        if (selects(settings.select)) {
             warnIfNoneSelected(in.name, settings.select, counts.written, counts.routes);
+            ok = unmixed(in, counts) && ok;
+        }
         if (ok && counts.lines != 0 && !counts.sawRecord)
-            std::fprintf(stderr, "%s: %s: warning: no route record in it (no line with six '|')\n", programName,
-                         in.name.c_str());
-        if (settings.stats && in.fd >= 0)
+            inputWarning(in, "no route record in it (no line with a '|')");
+        if (settings.stats && (in.fd >= 0 || in.download != nullptr))
             std::fprintf(stderr, "%s: %s: text: %llu lines, %llu path lines written, %llu not selected\n",
                          programName, in.name.c_str(), (unsigned long long)counts.lines,
                          (unsigned long long)counts.written, (unsigned long long)counts.unselected);
+        warnIfUnended(in);
     }
     closeInput(in);
     return ok;

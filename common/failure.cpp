@@ -56,7 +56,7 @@ std::string failureMessage(const Failure &f)
     case FailureKind::TrailingGarbage:
         return "trailing garbage after " + form + " data at byte " + at;
     case FailureKind::NotRouteData:
-        return "not route data: it looks like " + f.detail;
+        return "not route data: " + f.detail;
     case FailureKind::NamedOtherwise:
         if (f.detail.empty())
             return "empty, but named as " + std::string(form == "MRT" ? "an " : "a ") + form + " dump";

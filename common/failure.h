@@ -14,7 +14,7 @@ enum class FailureKind : unsigned char {
     CutShort,        // the data of FORM ends at byte AT, inside a unit of it
     Corrupt,         // the data of FORM is wrong at byte AT
     TrailingGarbage, // what follows the data of FORM at byte AT is none of it
-    NotRouteData,    // the input is plainly something else: DETAIL says what
+    NotRouteData,    // the input is plainly something else: DETAIL says how it shows
     NamedOtherwise,  // the name promises FORM, the input holds DETAIL ("" if nothing)
     OutOfMemory,     // memory ran out
     Unusable,        // the input cannot serve what was asked: DETAIL says why

@@ -455,15 +455,7 @@ std::string describe(const unsigned char *p, std::size_t n)
         return "an MRT dump, not compressed";
     if (const char *what = lookalike(p, n))
         return what;
-    std::size_t at = 0;
-    while (at != n && (p[at] == '\n' || p[at] == '\r'))
-        ++at;
-    constexpr std::size_t shown = 32;
-    std::string text;
-    for (; at != n && p[at] != '\n' && p[at] != '\r' && text.size() != shown; ++at)
-        text += p[at] >= 0x20 && p[at] < 0x7f ? char(p[at]) : '?';
-    const bool cut = at != n && p[at] != '\n' && p[at] != '\r';
-    return "text (\"" + text + (cut ? "\xe2\x80\xa6" : "") + "\")";
+    return "text (\"" + firstLineShown({reinterpret_cast<const char *>(p), n}) + "\")";
 }
 
 // Holds the operand NAME to what its name promises: a name ending as a
@@ -492,6 +484,22 @@ bool heldToName(Input &in, Compression first, const std::vector<char> &ahead)
 }
 
 } // namespace
+
+std::string firstLineShown(std::string_view text)
+{
+    std::size_t at = 0;
+    while (at != text.size() && (text[at] == '\n' || text[at] == '\r'))
+        ++at;
+    constexpr std::size_t shown = 32;
+    std::string line;
+    for (; at != text.size() && text[at] != '\n' && text[at] != '\r' && line.size() != shown; ++at) {
+        const unsigned char c = text[at];
+        line += c >= 0x20 && c < 0x7f ? char(c) : '?';
+    }
+    if (at != text.size() && text[at] != '\n' && text[at] != '\r')
+        line += "\xe2\x80\xa6";
+    return line;
+}
 
 bool looksLikeMRT(const unsigned char *p, std::size_t n)
 {
@@ -558,7 +566,7 @@ bool openInput(Input &in, const std::string &operand, bool allowMRT)
     if (in.content == Content::Text) {
         if (const char *what = lookalike(p, ahead.size())) {
             fail(in, FailureKind::NotRouteData);
-            in.failure.detail = what;
+            in.failure.detail = std::string("it looks like ") + what;
             return false;
         }
     }

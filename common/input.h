@@ -56,6 +56,7 @@ struct Input {
     std::atomic<std::uint64_t> rawBytes{0}; // bytes read from the file itself, compressed or not
     std::unique_ptr<Pump> pump; // the decompressing thread, once started
     DownloadPtr download; // for an http or https operand: its bytes, in place of a file's
+    bool unendedLine = false; // the line readers met a last line with no newline
     Input();
     ~Input(); // closes the input, if still open
     Input(const Input &) = delete;
@@ -91,8 +92,18 @@ bool peekInput(Input &in, std::size_t n, std::string_view &ahead);
 // server said of a download (0 until it has); 0 otherwise.
 std::uint64_t inputSize(const Input &in);
 
+// True if IN is named by its operand, a file or a URL: not standard input.
+inline bool inputNamed(const Input &in)
+{
+    return in.ownsFd || in.download != nullptr;
+}
+
 // Frees the decompression stages of IN and closes its file, if it opened one.
 void closeInput(Input &in);
+
+// The first line of TEXT that is not empty, as a message shows it: up to
+// 32 characters (then "…"), a byte that is no printable ASCII as "?".
+std::string firstLineShown(std::string_view text);
 
 // True if the bytes [P, P + N) (N at least 12) begin with an MRT record
 // header of a type and subtype that MRT defines and a plausible length.

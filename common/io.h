@@ -56,6 +56,7 @@ ssize_t readAfter(Input &in, std::vector<char> &buf, std::size_t kept, BeforeRea
 
 // Reads IN to its end and calls ON_LINE(BEGIN, END) for every line, the
 // newline not included; a last line without a newline is still a line.
+// IN.unendedLine tells whether it did.
 // A line longer than the buffer grows the buffer, so lines of any length
 // are whole when ON_LINE sees them, and the window of 64 bytes from BEGIN
 // may always be read, past END too. BEFORE_READ() is called before every
@@ -74,8 +75,10 @@ bool forEachLine(Input &in, OnLine &&onLine, BeforeRead &&beforeRead)
             return false;
         const char *p = buf.data();
         if (n == 0) {
-            if (kept != 0)
+            if (kept != 0) {
+                in.unendedLine = true;
                 onLine(p, p + kept);
+            }
             return true;
         }
         const char *end = p + kept + n;
@@ -85,18 +88,59 @@ bool forEachLine(Input &in, OnLine &&onLine, BeforeRead &&beforeRead)
     }
 }
 
+// Where a line read on threads stands: its block, counted from 0 in the
+// order of the input, and its place among the block's lines, from 0.
+struct LineSpot {
+    std::uint64_t block = 0, line = 0;
+};
+
+// How many lines each block read on threads held, so that a line's number
+// in its input can be told once the reading is over.
+struct BlockLines {
+    std::mutex lock;
+    std::vector<std::uint64_t> lines; // by block
+
+    void counted(std::uint64_t block, std::uint64_t n)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (lines.size() <= block)
+            lines.resize(block + 1);
+        lines[block] = n;
+    }
+
+    // The number of the line at SPOT, from 1.
+    std::uint64_t number(LineSpot spot) const
+    {
+        std::uint64_t n = spot.line + 1;
+        for (std::uint64_t b = 0; b < spot.block && b < lines.size(); ++b)
+            n += lines[b];
+        return n;
+    }
+
+    // Every line counted.
+    std::uint64_t total() const
+    {
+        std::uint64_t n = 0;
+        for (const std::uint64_t k : lines)
+            n += k;
+        return n;
+    }
+};
+
 // forEachLine on THREADS threads at once, for a reader to whom the order of
-// the lines does not matter: each thread calls ON_LINE for the lines of a
-// block at a time, then AFTER_BLOCK(). BEFORE_READ() is called on the
-// calling thread before every read. Returns as forEachLine does, once
-// every line read has been seen.
-template <class OnLine, class AfterBlock, class BeforeRead = void (*)()>
-bool forEachLineOnThreads(Input &in, unsigned threads, OnLine &&onLine, AfterBlock &&afterBlock,
-                          BeforeRead beforeRead = [] {})
+// the lines does not matter: each thread calls ON_LINE(BEGIN, END, SPOT)
+// for the lines of a block at a time, SPOT where the line stands, then
+// AFTER_BLOCK(); the lines of every block are counted in NUMBERS.
+// BEFORE_READ() is called on the calling thread before every read. Returns
+// as forEachLine does, once every line read has been seen.
+template <class OnLine, class AfterBlock, class BeforeRead>
+bool forEachSpottedLineOnThreads(Input &in, unsigned threads, BlockLines &numbers, OnLine &&onLine,
+                                 AfterBlock &&afterBlock, BeforeRead beforeRead)
 {
     struct Block {
         std::vector<char> bytes; // whole lines, and a window past them
         std::size_t size = 0;
+        std::uint64_t number = 0; // in the order of the input
     };
     // Blocks to split, a few per thread; the buffers split, for reuse.
     BoundedQueue<Block> full(2 * std::size_t(threads));
@@ -109,9 +153,15 @@ bool forEachLineOnThreads(Input &in, unsigned threads, OnLine &&onLine, AfterBlo
             if (faultHere("lines", "memory"))
                 throw std::bad_alloc();
             const char *p = b.bytes.data(), *end = p + b.size;
-            p = splitLines(p, p, end, onLine);
+            LineSpot spot{b.number, 0};
+            auto spotted = [&](const char *begin, const char *lineEnd) {
+                onLine(begin, lineEnd, spot);
+                ++spot.line;
+            };
+            p = splitLines(p, p, end, spotted);
             if (p != end)
-                onLine(p, end); // the last line, with no newline
+                spotted(p, end); // the last line, with no newline
+            numbers.counted(b.number, spot.line);
             afterBlock();
             spare.tryPush(std::move(b.bytes));
         }
@@ -134,13 +184,16 @@ bool forEachLineOnThreads(Input &in, unsigned threads, OnLine &&onLine, AfterBlo
     };
     std::vector<char> buf(readBlock + windowSize);
     std::size_t kept = 0; // bytes of an unfinished line at the front of buf
+    std::uint64_t blocks = 0; // handed out
     for (;;) {
         const ssize_t n = readAfter(in, buf, kept, beforeRead);
         if (n < 0)
             return finish(false);
         if (n == 0) {
-            if (kept != 0)
-                full.push(Block{std::move(buf), kept});
+            if (kept != 0) {
+                in.unendedLine = true;
+                full.push(Block{std::move(buf), kept, blocks});
+            }
             return finish(true);
         }
         // The whole lines go; the unfinished one starts the next block.
@@ -158,10 +211,22 @@ bool forEachLineOnThreads(Input &in, unsigned threads, OnLine &&onLine, AfterBlo
         kept = end - last;
         std::memcpy(next.data(), last, kept);
         std::memset(buf.data() + (last - p), 0, windowSize); // the window past the last line
-        if (!full.push(Block{std::move(buf), std::size_t(last - p)}))
+        if (!full.push(Block{std::move(buf), std::size_t(last - p), blocks++}))
             return finish(false); // a thread failed: join says how
         buf = std::move(next);
     }
+}
+
+// forEachSpottedLineOnThreads for a reader that needs no line's place:
+// ON_LINE(BEGIN, END) for every line.
+template <class OnLine, class AfterBlock, class BeforeRead = void (*)()>
+bool forEachLineOnThreads(Input &in, unsigned threads, OnLine &&onLine, AfterBlock &&afterBlock,
+                          BeforeRead beforeRead = [] {})
+{
+    BlockLines numbers;
+    return forEachSpottedLineOnThreads(
+        in, threads, numbers, [&](const char *begin, const char *end, LineSpot) { onLine(begin, end); },
+        afterBlock, beforeRead);
 }
 
 // Writes all of [P, P + N) to FD. Returns 0, or the errno of the failure.
@@ -198,6 +263,12 @@ inline void writeOut(const char *p, std::size_t n)
 {
     if (int err = writeAll(STDOUT_FILENO, p, n))
         writeFailure(err);
+}
+
+// Says on standard error the warning TEXT about the input IN.
+inline void inputWarning(const Input &in, const char *text)
+{
+    std::fprintf(stderr, "%s: %s: warning: %s\n", programName, in.name.c_str(), text);
 }
 
 // Says on standard error that the input IN failed, and why.

@@ -93,10 +93,49 @@ inline std::uint64_t digitMask(const char *p)
     return mask;
 }
 
+// The bytes in the window at P that a path line may hold: decimal digits,
+// signs and white space (blank, and tab to carriage return).
+inline std::uint64_t pathByteMask(const char *p)
+{
+    std::uint64_t mask = 0;
+#ifdef WINDOW_SSE2
+    const __m128i digitShift = _mm_set1_epi8(static_cast<char>(0x80 - '0'));
+    const __m128i digitBound = _mm_set1_epi8(static_cast<char>(-128 + 10));
+    const __m128i spaceShift = _mm_set1_epi8(static_cast<char>(0x80 - '\t'));
+    const __m128i spaceBound = _mm_set1_epi8(static_cast<char>(-128 + 5));
+    for (int i = 0; i != 4; ++i) {
+        const __m128i b = window::part(p, i);
+        const __m128i digits = _mm_cmplt_epi8(_mm_add_epi8(b, digitShift), digitBound);
+        const __m128i spaces = _mm_cmplt_epi8(_mm_add_epi8(b, spaceShift), spaceBound);
+        const __m128i others = _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')),
+                                            _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('+')),
+                                                         _mm_cmpeq_epi8(b, _mm_set1_epi8('-'))));
+        mask |= window::bits(_mm_or_si128(_mm_or_si128(digits, spaces), others), i);
+    }
+#else
+    for (std::size_t i = 0; i != windowSize; ++i) {
+        const unsigned char c = p[i];
+        const bool ok = (c >= '0' && c <= '9') || c == ' ' || (c >= '\t' && c <= '\r') || c == '+' || c == '-';
+        mask |= std::uint64_t(ok) << i;
+    }
+#endif
+    return mask;
+}
+
 // The bits below bit N: all of them from N = 64 on.
 inline std::uint64_t bitsBelow(std::size_t n)
 {
     return ~(~std::uint64_t(0) << (n & 63)) | (0 - std::uint64_t(n >= 64));
+}
+
+// True if [P, END) holds only bytes that a path line may hold (see
+// pathByteMask); the window of 64 bytes from any byte of it may be read.
+inline bool onlyPathBytes(const char *p, const char *end)
+{
+    for (; p < end; p += windowSize)
+        if ((~pathByteMask(p) & bitsBelow(end - p)) != 0)
+            return false;
+    return true;
 }
 
 #endif

@@ -192,14 +192,14 @@ bool reportMalformed(const Input &in, const MRTState &state)
     return false;
 }
 
-void reportMRTStats(const Input &in, const MRTState &s)
+void reportMRTStats(const Input &in, const MRTState &s, const char *taken)
 {
     std::fprintf(stderr,
-                 "%s: %s: mrt: %llu records, %llu routes written (%llu IPv4, %llu IPv6), %llu withdrawals, "
+                 "%s: %s: mrt: %llu records, %llu routes %s (%llu IPv4, %llu IPv6), %llu withdrawals, "
                  "%llu state changes, %llu malformed, %llu other records, %llu records and %llu routes not "
                  "selected\n",
                  programName, in.name.c_str(), (unsigned long long)s.records,
-                 (unsigned long long)(s.routes4 + s.routes6), (unsigned long long)s.routes4,
+                 (unsigned long long)(s.routes4 + s.routes6), taken, (unsigned long long)s.routes4,
                  (unsigned long long)s.routes6, (unsigned long long)s.withdrawals,
                  (unsigned long long)s.stateChanges, (unsigned long long)s.skipped,
                  (unsigned long long)s.otherRecords, (unsigned long long)s.unselectedRecords,

@@ -43,8 +43,9 @@ bool readMRTOnThreads(Input &in, MRTState &state, const Selection &select, unsig
 // where the first was. False if any was.
 bool reportMalformed(const Input &in, const MRTState &state);
 
-// Says on standard error, in one line, what the MRT input IN held.
-void reportMRTStats(const Input &in, const MRTState &s);
+// Says on standard error, in one line, what the MRT input IN held; its
+// routes are TAKEN ("written", "ranked").
+void reportMRTStats(const Input &in, const MRTState &s, const char *taken);
 
 // What the framing shares between its templates and its own code.
 namespace framing {

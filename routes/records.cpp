@@ -5,9 +5,36 @@
 
 #include "asn.h"
 
-bool hasPathField(std::string_view line)
+LineKind lineKind(std::string_view line)
 {
-    return records::afterNthBar(line.data(), line.data() + line.size(), pathField - 1) != nullptr;
+    if (line.find('|') != std::string_view::npos)
+        return LineKind::Record;
+    bool digit = false;
+    for (const char ch : line) {
+        const unsigned char c = ch;
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (!isBlank(c) && c != '+' && c != '-')
+            return LineKind::Other;
+    }
+    return digit ? LineKind::PathLine : LineKind::Other;
+}
+
+TextForm textForm(std::string_view ahead)
+{
+    if (ahead.empty())
+        return TextForm::Empty;
+    if (ahead.find('|') != std::string_view::npos)
+        return TextForm::Records;
+    for (std::size_t at = 0; at < ahead.size();) {
+        std::size_t nl = ahead.find('\n', at);
+        if (nl == std::string_view::npos)
+            nl = ahead.size();
+        if (lineKind(ahead.substr(at, nl - at)) == LineKind::PathLine)
+            return TextForm::PathLines;
+        at = nl + 1;
+    }
+    return TextForm::Neither;
 }
 
 namespace {

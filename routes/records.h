@@ -86,8 +86,21 @@ inline std::string_view getASPATH(std::string_view line)
 
 
 
-// True if LINE has a path field: six "|" or more.
-bool hasPathField(std::string_view line);
+// What a line of text is where route records and path lines are told
+// apart: a route record holds a "|"; a path line holds only decimal
+// digits, signs and white space, and at least one digit; any other line
+// (a log line, a header, a comment, junk) is neither.
+enum class LineKind { Record, PathLine, Other };
+LineKind lineKind(std::string_view line);
+
+// What a text input holds, told from its first bytes AHEAD (64 KiB, the
+// last line maybe cut): nothing; route records (a line holds a "|");
+// path lines (no line does, but a line is a path line); or neither.
+enum class TextForm { Empty, Records, PathLines, Neither };
+TextForm textForm(std::string_view ahead);
+
+// How far into a text input its form is told.
+constexpr std::size_t textFormLookAhead = 64 * 1024;
 
 // What a text line is to a selection: no route, or a route left out, or
 // a route chosen.

@@ -99,7 +99,7 @@ TEST(Asdegree, Arguments)
 {
     const std::string a = tempPath("a"), b = tempPath("b"), z = tempPath("z.gz"), m = tempPath("m");
     writeFile(a, "1 2 3\n");
-    writeFile(b, "3 4\n5 5");
+    writeFile(b, "3 4\n5 5\n");
     ASSERT_EQ(runShell("gzip -c " + a + " > " + z + " && printf 'gY6\\340\\0\\20\\0\\0\\0\\0\\0\\0' > " + m).status, 0);
     const std::string top = "2: 2\n3: 2\n1: 1\n4: 1\n5: 1\n", tryHelp = "Try 'asdegree --help' for more information.\n";
     const std::vector<ArgCase> cases = {
@@ -319,7 +319,8 @@ namespace {
 
 // Text route records are told by their records, not by their first line:
 // a log line, a header or a comment above them changes nothing, and a line
-// among them without six "|" gives nothing.
+// among them without a path field gives nothing; but a path line among
+// them is an error, with no report.
 TEST(Asdegree, RouteRecordsBelowOtherLines)
 {
     const std::string records = "TABLE_DUMP2|1400803200|B|147.28.7.1|3130|1.0.0.0/24|3130 2914 15169|IGP\n"
@@ -330,27 +331,36 @@ TEST(Asdegree, RouteRecordsBelowOtherLines)
         const char *name;
         std::string above;
         const char *counts; // of --stats
+        const char *error;  // after them, if any
     } cases[] = {
-        {"bgpdump's log line", "2014-05-23 00:00:01 [info] logging to syslog\n", "4 lines, 2 routes ranked, 2 not route records"},
+        {"bgpdump's log line", "2014-05-23 00:00:01 [info] logging to syslog\n", "4 lines, 2 routes ranked, 2 not route records", ""},
         // Six "|": a route record as far as the line goes, with no path.
-        {"a CSV header", "type|time|flag|peer_ip|peer_as|prefix|as_path|origin\n", "4 lines, 3 routes ranked, 1 not route records"},
-        {"a comment", "# rib.20140523.0000.bz2, 13 and 14 May\n", "4 lines, 2 routes ranked, 2 not route records"},
-        {"a line of numbers", "-13 -12 0 1\n", "4 lines, 2 routes ranked, 2 not route records"},
+        {"a CSV header", "type|time|flag|peer_ip|peer_as|prefix|as_path|origin\n", "4 lines, 3 routes ranked, 1 not route records", ""},
+        {"a comment", "# rib.20140523.0000.bz2, 13 and 14 May\n", "4 lines, 2 routes ranked, 2 not route records", ""},
+        {"a line of numbers", "-13 -12 0 1\n", "4 lines, 2 routes ranked, 2 not route records",
+         "line 1: a path line among route records"},
         {"64 KiB of numbers", std::string(65000 / 8, ' ') + "\n" + std::string(65000 - 65000 / 8 - 1, '7') + "\n",
-         "5 lines, 2 routes ranked, 3 not route records"},
+         "5 lines, 2 routes ranked, 3 not route records", "line 2: a path line among route records"},
     };
     for (const auto &c : cases) {
         const std::string file = tempPath("above");
         writeFile(file, c.above + records + "not a route\n");
         const RunResult r = runArgs(ASDEGREE_BIN, {"--stats", file});
-        EXPECT_EQ(r.out, report) << c.name;
-        EXPECT_EQ(r.err, "asdegree: " + file + ": text: " + c.counts + ", 0 not selected\n") << c.name;
-        EXPECT_EQ(r.status, 0) << c.name;
+        const bool refused = *c.error != '\0';
+        EXPECT_EQ(r.out, refused ? "" : report) << c.name;
+        EXPECT_EQ(r.err, "asdegree: " + file + ": text: " + c.counts + ", 0 not selected\n" +
+                             (refused ? "asdegree: " + file + ": " + c.error + "\n" : ""))
+            << c.name;
+        EXPECT_EQ(r.status, refused ? 1 : 0) << c.name;
         removeFile(file);
     }
-    // Past the first 64 KiB, a record does not make path lines records.
+    // Past the first 64 KiB, a record does not make path lines records: it
+    // stands among them, and is refused.
     const std::string late = std::string(70000, '\n') + "1 2|3|4|5|6|7|8\n";
-    EXPECT_EQ(runTool(ASDEGREE_BIN, "1 2\n" + late).out, "1: 1\n2: 1\n");
+    const RunResult r = runTool(ASDEGREE_BIN, "1 2\n" + late);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "asdegree: standard input: line 70002: a route record among path lines\n");
+    EXPECT_EQ(r.status, 1);
 }
 
 // --stats, -q and the progress line, as aspaths has them; the counts of a
@@ -365,13 +375,14 @@ TEST(Asdegree, Stats)
         const RunResult a = runArgs(ASPATHS_BIN, {"--stats", "-q", dump});
         const RunResult d = runArgs(ASDEGREE_BIN, {"--stats", "-q", threads, dump, lines, lines});
         EXPECT_EQ(d.status, 0) << threads;
-        EXPECT_EQ(d.err, "asdegree" + a.err.substr(a.err.find(':')) + "asdegree: " + lines +
-                             ": path lines: 4 lines, 3 new links\nasdegree: " + lines + ": path lines: 4 lines, 0 new links\n")
+        std::string dumpLine = "asdegree" + a.err.substr(a.err.find(':'));
+        dumpLine.replace(dumpLine.find(" routes written "), 16, " routes ranked ");
+        EXPECT_EQ(d.err, dumpLine + "asdegree: " + lines + ": path lines: 4 lines, 3 new links, 0 with text that is no AS number\nasdegree: " + lines + ": path lines: 4 lines, 0 new links, 0 with text that is no AS number\n")
             << threads;
         EXPECT_EQ(d.out, runShell("(" ASPATHS_BIN " " + dump + "; cat " + lines + ") | " ASDEGREE_BIN).out) << threads;
     }
     const RunResult t = runArgs(ASDEGREE_BIN, {"--stats", "--transit", lines});
-    EXPECT_EQ(t.err, "asdegree: " + lines + ": path lines: 4 lines, 2 new transit links\n");
+    EXPECT_EQ(t.err, "asdegree: " + lines + ": path lines: 4 lines, 2 new transit links, 0 with text that is no AS number\n");
     // The progress line: on a terminal only, once an input has taken a second.
     if (runShell("command -v script").status != 0)
         GTEST_SKIP() << "script (util-linux) is missing";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -32,10 +33,26 @@ TEST(Hostile, NoiseGivesOneLinePerRecord)
     EXPECT_EQ(std::size_t(std::count(r.out.begin(), r.out.end(), '\n')), records);
     EXPECT_EQ(r.out, expected);
 
-    // The same noise as path lines: asdegree reads what it can, quietly.
+    // The same noise to asdegree: route records (lines with a "|") and
+    // lines of numbers among them, which cannot be ranked right: refused
+    // at the first line of numbers, with no report.
+    std::size_t line = 1, firstPathLine = 0;
+    for (std::size_t at = 0; at < input.size() && firstPathLine == 0; ++line) {
+        std::size_t nl = input.find('\n', at);
+        if (nl == std::string::npos)
+            nl = input.size();
+        const std::string_view text(input.data() + at, nl - at);
+        if (text.find_first_not_of("0123456789+- \t\r\v\f") == std::string_view::npos &&
+            text.find_first_of("0123456789") != std::string_view::npos)
+            firstPathLine = line;
+        at = nl + 1;
+    }
+    ASSERT_NE(firstPathLine, 0u);
     RunResult d = runTool(ASDEGREE_BIN, input);
-    EXPECT_EQ(d.status, 0);
-    EXPECT_EQ(d.err, "");
+    EXPECT_EQ(d.status, 1);
+    EXPECT_EQ(d.out, "");
+    EXPECT_EQ(d.err, "asdegree: standard input: line " + std::to_string(firstPathLine) +
+                         ": a path line among route records\n");
 
     // A NUL among the first 64 KiB: binary data, not route records.
     input[1000] = '\0';
@@ -97,7 +114,7 @@ TEST(Hostile, NotRouteDataIsNamed)
     // Lines, but no route record: a warning, and all is well.
     const RunResult w = runTool(ASPATHS_BIN, "3356 1299\nhello\n");
     EXPECT_EQ(w.out, "\n\n");
-    EXPECT_EQ(w.err, "aspaths: standard input: warning: no route record in it (no line with six '|')\n");
+    EXPECT_EQ(w.err, "aspaths: standard input: warning: no route record in it (no line with a '|')\n");
     EXPECT_EQ(w.status, 0);
 }
 
@@ -119,7 +136,7 @@ TEST(Hostile, NamesThatLie)
     const struct {
         const char *name;
         std::string content;
-        const char *message; // nullptr: read as it is
+        const char *message; // nullptr: read as it is, in silence
     } cases[] = {
         {"bview.20020723.0000.gz", "AccessDenied: Access Denied\nRequestId: 4442587FB7D0A2F9\n",
          "named as gzip, but holds text (\"AccessDenied: Access Denied\")"},
@@ -134,7 +151,7 @@ TEST(Hostile, NamesThatLie)
         {"e.mrt", "", "empty, but named as an MRT dump"},
         {"rib.mrt.GZ", readFile(dir + "/gz"), nullptr},
         {"routes.txt", rib, nullptr},
-        {"empty.txt", "", nullptr},
+        {"empty.txt", "", "warning: empty"}, // nothing lost: said, with status 0
     };
     for (const auto &c : cases) {
         const std::string file = dir + "/" + c.name, list = dir + "/list";
@@ -151,7 +168,7 @@ TEST(Hostile, NamesThatLie)
                 }
                 EXPECT_EQ(r.out, "") << row;
                 EXPECT_EQ(r.err, std::string(program) + ": " + file + ": " + c.message + "\n") << row;
-                EXPECT_EQ(r.status, 1) << row;
+                EXPECT_EQ(r.status, std::string(c.message).rfind("warning:", 0) == 0 ? 0 : 1) << row;
             }
         }
     }

@@ -106,6 +106,39 @@ TEST(Report, Forms)
     removeFile(names);
 }
 
+// Names files as they come: each form and its older one, a byte-order mark,
+// CRLF lines, and names that CSV must quote or JSON escape, or that are
+// not UTF-8; each as AS 1's name in both forms.
+TEST(Report, NamesAsTheyCome)
+{
+    const std::string names = tempPath("names.any");
+    const struct {
+        const char *name;
+        std::string file;
+        std::string csv;  // AS 1's name and country
+        std::string json; // the same
+    } cases[] = {
+        {"plain", "1 One\n", "One,", "\"One\",\"country\":null"},
+        {"a byte-order mark", "\xef\xbb\xbf" "1 One\n", "One,", "\"One\",\"country\":null"},
+        {"CRLF", "2 Two\r\n1 One\r\n", "One,", "\"One\",\"country\":null"},
+        {"the older CAIDA form",
+         "# format:aut|changed|name|org_id|source\n1|20050101|ONE-AS|ORG-1|ARIN\n"
+         "# format:org_id|changed|name|country|source\nORG-1|20050101|One Org|US|ARIN\n",
+         "One Org,US", "\"One Org\",\"country\":\"US\""},
+        {"a comma", "1 One, Inc\n", "\"One, Inc\",", "\"One, Inc\",\"country\":null"},
+        {"a backslash", "1 A\\B\n", "A\\B,", "\"A\\\\B\",\"country\":null"},
+        {"Latin-1", "1 Caf\xe9\n", "Caf\xef\xbf\xbd,", "\"Caf\xef\xbf\xbd\",\"country\":null"},
+    };
+    for (const auto &c : cases) {
+        writeFile(names, c.file);
+        const RunResult csv = runArgs(ASDEGREE_BIN, {"--format=csv", "-n1", "--names=" + names}, "1 2\n");
+        EXPECT_EQ(csv.out, "rank,asn,degree,name,country\r\n1,1,1," + c.csv + "\r\n") << c.name << csv.err;
+        const RunResult json = runArgs(ASDEGREE_BIN, {"--format=json", "-n1", "--names=" + names}, "1 2\n");
+        EXPECT_EQ(json.out, "[\n{\"rank\":1,\"asn\":1,\"degree\":1,\"name\":" + c.json + "}\n]\n") << c.name << json.err;
+    }
+    removeFile(names);
+}
+
 // A names file that cannot be read, or a line of it that fits neither
 // form: the file and line named, status 1, and no report.
 TEST(Report, WrongNamesFiles)

@@ -1,0 +1,47 @@
+// What the lines of a path-line input hold beside path lines: route
+// records, whose routes would be lost, and text that is no AS number,
+// which only ends its line's reading.
+#ifndef LINE_CHECK_H
+#define LINE_CHECK_H
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+
+#include "io.h"
+#include "window.h"
+
+// A line's place that no line has: the first of none.
+constexpr LineSpot noSpot{UINT64_MAX, UINT64_MAX};
+
+inline bool before(LineSpot a, LineSpot b)
+{
+    return a.block != b.block ? a.block < b.block : a.line < b.line;
+}
+
+// The lines of a path-line input that are not path lines, seen on any
+// number of threads at once.
+struct PathLineCheck {
+    std::atomic<std::uint64_t> junk{0}; // lines with text that is no AS number
+    std::mutex lock;
+    LineSpot firstJunk = noSpot;
+    LineSpot firstRecord = noSpot; // the first route record
+
+    // Looks at the line [BEGIN, END) at SPOT, whose window may be read past
+    // END: a path line costs a mask or two, anything else takes the lock.
+    void see(const char *begin, const char *end, LineSpot spot)
+    {
+        if (onlyPathBytes(begin, end))
+            return;
+        const bool record = std::memchr(begin, '|', end - begin) != nullptr;
+        if (!record)
+            junk.fetch_add(1, std::memory_order_relaxed);
+        std::lock_guard<std::mutex> hold(lock);
+        LineSpot &first = record ? firstRecord : firstJunk;
+        if (before(spot, first))
+            first = spot;
+    }
+};
+
+#endif
