@@ -41,6 +41,21 @@ NetSettings netSettings()
     };
     seconds("ASPATHS_STALL_SECONDS", s.stall);
     seconds("ASPATHS_RETRY_PAUSE", s.pause);
+    seconds("ASPATHS_MIN_RATE_SECONDS", s.rateSeconds);
+    const char *rate = std::getenv("ASPATHS_MIN_RATE");
+    if (rate != nullptr && *rate != '\0') {
+        char *end = nullptr;
+        const double v = std::strtod(rate, &end);
+        if (*end == '\0' && v >= 0)
+            s.minRate = v;
+    }
+    for (const char *name : {"CURL_CA_BUNDLE", "SSL_CERT_FILE"}) {
+        const char *file = std::getenv(name);
+        if (file != nullptr && *file != '\0') {
+            s.caBundle = file;
+            break;
+        }
+    }
     return s;
 }
 
@@ -108,8 +123,15 @@ struct Try {
     std::uint64_t from = 0;
     bool checked = false;       // the answer's status and range looked at
     bool refused = false;       // the answer is not the file: FAILURE says why
-    bool stalled = false;
+    bool stalled = false;       // no byte for the stall time
+    bool slow = false;          // too few bytes over the rate's time
     Clock::time_point lastByte = Clock::now();
+    // The window over which the rate is measured: where it began, the bytes
+    // handed on by then, and the time since spent waiting for the reader,
+    // which is no fault of the connection's.
+    Clock::time_point windowStart = lastByte;
+    std::uint64_t windowBytes = 0;
+    double waited = 0;
     // Headers of the last answer (redirects start anew).
     std::string etag, lastModified, contentRange;
     long status = 0;
@@ -231,8 +253,10 @@ std::size_t onBody(char *p, std::size_t size, std::size_t n, void *data)
         p += take;
         left -= take;
         if (d.filling.size() == blockSize) {
+            const Clock::time_point before = Clock::now();
             if (!d.queue.push(std::move(d.filling)))
                 return 0; // the reader has gone
+            t.waited += std::chrono::duration<double>(Clock::now() - before).count();
             d.filling = std::vector<char>();
         }
     }
@@ -246,10 +270,22 @@ int onProgress(void *data, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     Try &t = *static_cast<Try *>(data);
     if (t.d->stop)
         return 1;
-    const double idle = std::chrono::duration<double>(Clock::now() - t.lastByte).count();
-    if (idle >= t.d->settings.stall) {
+    const NetSettings &s = t.d->settings;
+    const Clock::time_point now = Clock::now();
+    const double idle = std::chrono::duration<double>(now - t.lastByte).count();
+    if (idle >= s.stall) {
         t.stalled = true;
         return 1;
+    }
+    const double span = std::chrono::duration<double>(now - t.windowStart).count() - t.waited;
+    if (s.minRate > 0 && span >= s.rateSeconds) {
+        if (double(t.d->received - t.windowBytes) < s.minRate * span) {
+            t.slow = true;
+            return 1;
+        }
+        t.windowStart = now;
+        t.windowBytes = t.d->received;
+        t.waited = 0;
     }
     return 0;
 }
@@ -272,6 +308,7 @@ Outcome tryOnce(Download &d, FileSeen &file, unsigned &tries)
     t.file = &file;
     t.curl = curl;
     t.from = d.received;
+    t.windowBytes = d.received;
     char error[CURL_ERROR_SIZE] = "";
     const long stall = std::max(1L, static_cast<long>(d.settings.stall + 0.999));
     curl_easy_setopt(curl, CURLOPT_URL, d.url.c_str());
@@ -290,6 +327,8 @@ Outcome tryOnce(Download &d, FileSeen &file, unsigned &tries)
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+    if (!d.settings.caBundle.empty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, d.settings.caBundle.c_str());
     struct curl_slist *headers = nullptr;
     std::string range;
     if (t.from != 0) {
@@ -311,10 +350,17 @@ Outcome tryOnce(Download &d, FileSeen &file, unsigned &tries)
     const std::string at = std::to_string(d.received);
     if (d.stop || t.refused)
         return Outcome::Failed;
-    if (t.stalled) {
-        char seconds[32];
-        std::snprintf(seconds, sizeof seconds, "%g", d.settings.stall);
-        setNetworkFailure(d, std::string("the connection stalled: no byte for ") + seconds + " s, at byte " + at);
+    if (t.stalled || t.slow) {
+        const unsigned most = d.settings.resumeStalls ? d.settings.tries : 0;
+        if (++tries <= most)
+            return Outcome::Retry;
+        char how[96];
+        if (t.stalled)
+            std::snprintf(how, sizeof how, "no byte for %g s", d.settings.stall);
+        else
+            std::snprintf(how, sizeof how, "below %g bytes/s for %g s", d.settings.minRate, d.settings.rateSeconds);
+        setNetworkFailure(d, std::string("the connection stalled: ") + how + ", at byte " + at +
+                                 (most == 0 ? "" : ", and " + std::to_string(most) + " tries to resume it failed"));
         return Outcome::Failed;
     }
     const bool short_ = code == CURLE_OK && file.length != 0 && d.received < file.length;
@@ -387,12 +433,13 @@ void fetch(Download &d)
 std::mutex prefetchLock;
 std::multimap<std::string, DownloadPtr> prefetched;
 
-DownloadPtr launch(const std::string &url, std::size_t room)
+DownloadPtr launch(const std::string &url, std::size_t room, bool page = false)
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     DownloadPtr d(std::make_unique<Download>(url, room).release());
     Download &ref = *d;
+    ref.settings.resumeStalls = !page;
     ref.thread.start([&ref] { fetch(ref); });
     return d;
 }
@@ -411,6 +458,11 @@ DownloadPtr startDownload(const std::string &url)
         }
     }
     return launch(url, nearRoom);
+}
+
+DownloadPtr startPage(const std::string &url)
+{
+    return launch(url, nearRoom, true);
 }
 
 void prefetchDownload(const std::string &url)

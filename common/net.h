@@ -15,14 +15,24 @@
 
 #include "failure.h"
 
-// How downloads behave. The environment may shorten the waits, as tests do:
-// ASPATHS_STALL_SECONDS (a connection with no byte for that long fails; 60)
-// and ASPATHS_RETRY_PAUSE (seconds before the first retry, doubled for each
-// after it; 1).
+// How downloads behave. The environment may shorten the waits, as tests do,
+// or lengthen them for a slow link: ASPATHS_STALL_SECONDS (a connection with
+// no byte for that long has stalled; 60), ASPATHS_MIN_RATE and
+// ASPATHS_MIN_RATE_SECONDS (one that brings fewer bytes a second than the
+// rate, on average over that many seconds, has stalled too; 1024 and 60;
+// a rate of 0 turns this off) and ASPATHS_RETRY_PAUSE (seconds before the
+// first retry, doubled for each after it; 1). A stall is retried as a
+// dropped connection is. The certificate authorities that https trusts are
+// the system's, or those of the file CURL_CA_BUNDLE or SSL_CERT_FILE
+// names, as the curl tool has it; a server's certificate is always checked.
 struct NetSettings {
-    unsigned tries = 3;   // resumes after a dropped connection, at the most
-    double pause = 1;     // seconds before the first of them
-    double stall = 60;    // seconds without a byte that end a download
+    unsigned tries = 3;      // resumes after a dropped connection, at the most
+    double pause = 1;        // seconds before the first of them
+    double stall = 60;       // seconds without a byte that end a try
+    double minRate = 1024;   // bytes a second, on average over RATE_SECONDS, below which a try ends
+    double rateSeconds = 60;
+    bool resumeStalls = true; // false for a page made on request, which no range can resume
+    std::string caBundle;    // the certificate authorities to trust, if not the system's
 };
 
 // True if OPERAND is an http:// or https:// URL (the scheme in any case).
@@ -43,6 +53,10 @@ using DownloadPtr = std::unique_ptr<Download, DownloadEnd>;
 // started for it. A download started here runs a few MB ahead of its
 // reader at most.
 DownloadPtr startDownload(const std::string &url);
+
+// Starts downloading the page at URL, such as a directory listing, which a
+// server makes on request: a stall fails it at once, with no try to resume.
+DownloadPtr startPage(const std::string &url);
 
 // Starts downloading URL now, whole, ahead of the reader, for the next
 // startDownload of the same URL to take. Does nothing if one is waiting.

@@ -4,11 +4,14 @@
 // shows. No name is guessed, and no folder fetched that a listing does not
 // show.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <getopt.h>
@@ -18,6 +21,7 @@
 #include "net.h"
 #include "options.h"
 #include "select.h"
+#include "workers.h"
 
 const char *programName = "mrtlist";
 
@@ -35,8 +39,10 @@ const char usageText[] =
     "                     collector with none in the 24 hours before it is named\n"
     "                     on standard error, and gives no line\n"
     "      --at=TIME      the time of --ribs\n"
-    "      --updates      every update dump whose interval (5 minutes on RIS, 15\n"
-    "                     on RouteViews) meets [--since, --until)\n"
+    "      --updates      every update dump whose span meets [--since, --until):\n"
+    "                     until the next dump of its collector, 15 minutes at\n"
+    "                     the most (the last, as long as the gap before it; one\n"
+    "                     alone, 5 minutes on RIS, 15 on RouteViews)\n"
     "      --since=TIME, --until=TIME  the window of --updates\n"
     "      --list-collectors  the collectors instead: name, project, and the\n"
     "                     first and last month of their archive\n"
@@ -51,6 +57,8 @@ const char usageText[] =
     "      --routeviews-url=URL  the root of the RouteViews archive (default\n"
     "                     $MRTLIST_ROUTEVIEWS_URL, or\n"
     "                     https://archive.routeviews.org/)\n"
+    "      --listings=N   fetch N listings at once (default 8); the output is\n"
+    "                     the same for every N\n"
     "      --help         display this help and exit\n"
     "      --version      output version information and exit\n"
     "\n"
@@ -71,6 +79,7 @@ enum MrtlistOption {
     optionProject,
     optionRisURL,
     optionRouteViewsURL,
+    optionListings,
     optionHelp,
     optionVersion,
 };
@@ -97,31 +106,24 @@ struct Dump {
 
 constexpr std::int64_t day = 86400;
 
-// The body of URL; ends the program with status 1 if it cannot be fetched.
-std::string fetch(const std::string &url)
-{
-    DownloadPtr d = startDownload(url);
-    std::string body;
-    char buf[65536];
-    Failure failure;
-    for (;;) {
-        const ssize_t n = readDownload(*d, buf, sizeof buf, failure);
-        if (n == 0)
-            return body;
-        if (n < 0) {
-            std::fprintf(stderr, "%s: %s: %s\n", programName, url.c_str(), failureMessage(failure).c_str());
-            std::exit(1);
-        }
-        body.append(buf, std::size_t(n));
-    }
-}
+// The largest listing read: the archives' largest are a few MB.
+constexpr std::size_t listingLimit = 64 << 20;
 
-// The entries of the listing at URL: each href of it, relative, without
-// a query; folders end in '/'. A page with none is not a listing: status 1.
-std::vector<std::string> listing(const std::string &url)
+// Listings fetched at once, at the most (--listings).
+std::size_t listingsAtOnce = 8;
+
+// What fetching a listing gave: its entries, or why it failed.
+struct Listing {
+    std::vector<std::string> names; // each href once, in order of first sight
+    std::string error;              // the message after "mrtlist: ", if it failed
+};
+
+// The entries of PAGE: each href of it, relative, without "./" before it,
+// each once; folders end in '/'.
+std::vector<std::string> hrefs(const std::string &page)
 {
-    const std::string page = fetch(url);
     std::vector<std::string> names;
+    std::unordered_set<std::string> seen;
     for (std::size_t at = 0; (at = page.find("href=", at)) != std::string::npos;) {
         at += 5;
         if (at == page.size() || (page[at] != '"' && page[at] != '\''))
@@ -133,19 +135,95 @@ std::vector<std::string> listing(const std::string &url)
         at = end + 1;
         if (name.compare(0, 2, "./") == 0)
             name.erase(0, 2);
-        names.push_back(name);
-    }
-    if (names.empty()) {
-        std::fprintf(stderr, "%s: %s: not a directory listing: no link in it\n", programName, url.c_str());
-        std::exit(1);
+        if (seen.insert(name).second)
+            names.push_back(std::move(name));
     }
     return names;
+}
+
+// Fetches the listing at URL. A page larger than listingLimit, or with no
+// link in it, is no listing.
+Listing fetchListing(const std::string &url)
+{
+    Listing l;
+    DownloadPtr d = startPage(url);
+    std::string page;
+    std::vector<char> buf(1 << 16);
+    Failure failure;
+    for (;;) {
+        const ssize_t n = readDownload(*d, buf.data(), buf.size(), failure);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            l.error = url + ": " + failureMessage(failure);
+            return l;
+        }
+        if (page.size() + std::size_t(n) > listingLimit) {
+            l.error = url + ": not a directory listing: larger than " + std::to_string(listingLimit >> 20) + " MiB";
+            return l;
+        }
+        page.append(buf.data(), std::size_t(n));
+    }
+    l.names = hrefs(page);
+    if (l.names.empty())
+        l.error = url + ": not a directory listing: no link in it";
+    return l;
+}
+
+// The listings fetched so far, by URL: each URL is fetched once, however
+// often the listings link to it.
+std::map<std::string, Listing> listings;
+
+// Fetches the listings of URLS not fetched yet ("" for none),
+// listingsAtOnce at a time.
+// A failure is kept, to be said when its listing is asked for, so that the
+// messages are those of fetching one after another.
+void prefetch(const std::vector<std::string> &urls)
+{
+    std::vector<std::string> wanted;
+    for (const std::string &url : urls)
+        if (!url.empty() && listings.count(url) == 0 && std::find(wanted.begin(), wanted.end(), url) == wanted.end())
+            wanted.push_back(url);
+    std::vector<Listing> got(wanted.size());
+    std::atomic<std::size_t> next{0};
+    {
+        Workers fetchers;
+        for (std::size_t i = 0; i != std::min(wanted.size(), listingsAtOnce); ++i)
+            fetchers.start([&] {
+                for (std::size_t k; (k = next.fetch_add(1)) < wanted.size();)
+                    got[k] = fetchListing(wanted[k]);
+            });
+        fetchers.join();
+    }
+    for (std::size_t k = 0; k != wanted.size(); ++k)
+        listings.emplace(wanted[k], std::move(got[k]));
+}
+
+// The entries of the listing at URL; a listing that cannot be fetched, or
+// is none, ends the program with status 1.
+const std::vector<std::string> &listing(const std::string &url)
+{
+    prefetch({url});
+    const Listing &l = listings.at(url);
+    if (!l.error.empty()) {
+        std::fprintf(stderr, "%s: %s\n", programName, l.error.c_str());
+        std::exit(1);
+    }
+    return l.names;
 }
 
 // True if NAME is a folder of the listing, named FOLDER + "/".
 bool shows(const std::vector<std::string> &names, const std::string &folder)
 {
     return std::find(names.begin(), names.end(), folder + "/") != names.end();
+}
+
+// True if NAME may name a folder of a listing: not empty, no "/" in it,
+// no "..", no query or fragment. A RouteViews collector is any such folder
+// of the root whose listing shows bgpdata/.
+bool isFolderName(const std::string &name)
+{
+    return !name.empty() && name.find_first_of("/?#%") == std::string::npos && name.find("..") == std::string::npos;
 }
 
 // The folders of a listing whose names OK accepts, the '/' taken off. A
@@ -158,7 +236,7 @@ std::vector<std::string> folders(const std::vector<std::string> &names, Ok ok)
         if (n.size() < 2 || n.back() != '/')
             continue;
         const std::string name = n.substr(0, n.size() - 1);
-        if (name.find_first_of("/?#%") == std::string::npos && name.find("..") == std::string::npos && ok(name))
+        if (isFolderName(name) && ok(name))
             out.push_back(name);
     }
     return out;
@@ -180,14 +258,6 @@ bool isRISCollector(const std::string &name)
     return name.size() == 5 && name.compare(0, 3, "rrc") == 0 && digitsAt(name, 3, 2);
 }
 
-bool isRouteViewsCollector(const std::string &name)
-{
-    const std::string prefix = "route-views";
-    return name.compare(0, prefix.size(), prefix) == 0 &&
-           std::all_of(name.begin() + std::ptrdiff_t(prefix.size()), name.end(), [](char c) {
-               return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
-           });
-}
 
 // The start of the month YYYY.MM, and of the month after; false if NAME is
 // not one.
@@ -236,18 +306,28 @@ std::vector<Collector> collectorsOf(const Request &r)
     const bool anyRIS = r.collectors.empty() || std::any_of(r.collectors.begin(), r.collectors.end(), isRISCollector);
     const bool anyRouteViews =
         r.collectors.empty() || !std::all_of(r.collectors.begin(), r.collectors.end(), isRISCollector);
+    const bool readRIS = !r.onlyRouteViews && anyRIS, readRouteViews = !r.onlyRIS && anyRouteViews;
+    prefetch({readRIS ? r.risURL : std::string(), readRouteViews ? r.routeViewsURL : std::string()});
     std::vector<Collector> out;
-    if (!r.onlyRouteViews && anyRIS) {
+    if (readRIS) {
         for (const std::string &name : folders(listing(r.risURL), isRISCollector))
             if (wanted(name))
                 out.push_back({name, Project::RIS, r.risURL + name + "/", {}});
     }
-    if (!r.onlyRIS && anyRouteViews) {
-        const std::vector<std::string> root = listing(r.routeViewsURL);
+    if (readRouteViews) {
+        const std::vector<std::string> &root = listing(r.routeViewsURL);
         if (shows(root, "bgpdata") && wanted("route-views2"))
             out.push_back({"route-views2", Project::RouteViews, r.routeViewsURL + "bgpdata/", {}});
-        for (const std::string &name : folders(root, isRouteViewsCollector))
-            if (wanted(name) && shows(listing(r.routeViewsURL + name + "/"), "bgpdata"))
+        // Every other folder of the root is a collector if its listing
+        // shows bgpdata/, whatever its name.
+        const std::vector<std::string> candidates =
+            folders(root, [&](const std::string &name) { return name != "bgpdata" && wanted(name); });
+        std::vector<std::string> urls;
+        for (const std::string &name : candidates)
+            urls.push_back(r.routeViewsURL + name + "/");
+        prefetch(urls);
+        for (const std::string &name : candidates)
+            if (shows(listing(r.routeViewsURL + name + "/"), "bgpdata"))
                 out.push_back({name, Project::RouteViews, r.routeViewsURL + name + "/bgpdata/", {}});
     }
     for (const std::string &name : r.collectors)
@@ -255,6 +335,10 @@ std::vector<Collector> collectorsOf(const Request &r)
             std::fprintf(stderr, "%s: %s: no such collector in the archives' listings\n", programName, name.c_str());
             std::exit(1);
         }
+    std::vector<std::string> bases;
+    for (const Collector &c : out)
+        bases.push_back(c.base);
+    prefetch(bases);
     for (Collector &c : out) {
         std::int64_t start, end;
         c.months = folders(listing(c.base), [&](const std::string &n) { return monthSpan(n, start, end); });
@@ -263,31 +347,94 @@ std::vector<Collector> collectorsOf(const Request &r)
     return out;
 }
 
-// The dumps of collector C of the kind (RIB or update) in its month
-// folders that meet [FROM, TO).
-std::vector<Dump> dumpsOf(const Collector &c, bool ribs, std::int64_t from, std::int64_t to)
+// The month folders of collector C that meet [FROM, TO), as URLs.
+std::vector<std::string> monthsMeeting(const Collector &c, std::int64_t from, std::int64_t to)
 {
-    const bool ris = c.project == Project::RIS;
-    const std::string prefix = ribs ? (ris ? "bview." : "rib.") : "updates.";
-    const std::string suffix = ris ? ".gz" : ".bz2";
-    std::vector<Dump> out;
+    std::vector<std::string> out;
     for (const std::string &month : c.months) {
         std::int64_t start, end;
         monthSpan(month, start, end);
-        if (end <= from || start >= to)
-            continue;
-        std::string folder = c.base + month + "/";
-        if (!ris) {
-            const std::string kind = ribs ? "RIBS" : "UPDATES";
-            if (!shows(listing(folder), kind))
-                continue;
-            folder += kind + "/";
+        if (end > from && start < to)
+            out.push_back(c.base + month + "/");
+    }
+    return out;
+}
+
+// The dumps of the collectors CS of the kind (RIB or update) in their
+// month folders that meet [FROM, TO), each collector's in order of time;
+// every listing needed fetched several at once.
+std::vector<std::vector<Dump>> dumpsOf(const std::vector<Collector> &cs, bool ribs, std::int64_t from, std::int64_t to)
+{
+    const std::string kind = ribs ? "RIBS" : "UPDATES"; // RouteViews' folder of each in a month
+    std::vector<std::string> months, kinds;
+    for (const Collector &c : cs)
+        for (const std::string &folder : monthsMeeting(c, from, to)) {
+            months.push_back(folder);
+            if (c.project == Project::RouteViews)
+                kinds.push_back(folder + kind + "/");
         }
-        for (const std::string &name : listing(folder)) {
-            std::int64_t t;
-            if (dumpTime(name, prefix, suffix, t) && t >= from && t < to)
-                out.push_back({t, c.name, folder + name});
+    prefetch(months);
+    // RouteViews' month folders that show the kind: those listings too.
+    std::vector<std::string> shown;
+    for (const std::string &folder : kinds)
+        if (shows(listing(folder.substr(0, folder.size() - kind.size() - 1)), kind))
+            shown.push_back(folder);
+    prefetch(shown);
+    std::vector<std::vector<Dump>> out;
+    for (const Collector &c : cs) {
+        const bool ris = c.project == Project::RIS;
+        const std::string prefix = ribs ? (ris ? "bview." : "rib.") : "updates.";
+        const std::string suffix = ris ? ".gz" : ".bz2";
+        std::vector<Dump> found;
+        for (std::string folder : monthsMeeting(c, from, to)) {
+            if (!ris) {
+                if (!shows(listing(folder), kind))
+                    continue;
+                folder += kind + "/";
+            }
+            for (const std::string &name : listing(folder)) {
+                std::int64_t t;
+                if (dumpTime(name, prefix, suffix, t) && t >= from && t < to)
+                    found.push_back({t, c.name, folder + name});
+            }
         }
+        std::sort(found.begin(), found.end(), [](const Dump &a, const Dump &b) { return a.time < b.time; });
+        out.push_back(std::move(found));
+    }
+    return out;
+}
+
+// The longest time an update dump spans: a longer gap to the next is a gap
+// in the archive, not a span.
+constexpr std::int64_t longestSpan = 15 * 60;
+
+// The update dumps of collector C, DUMPS (in order of time, those from
+// longestSpan before the window to longestSpan after it), whose span meets
+// the window [SINCE, UNTIL). A dump spans until the next one, at most
+// longestSpan; the archive's last, as long as the gap before it; one
+// alone, its project's usual period. LAST says whether DUMPS reach the
+// collector's last month, where a dump with none after it is the last.
+std::vector<Dump> updatesMeeting(const Collector &c, std::vector<Dump> dumps, std::int64_t since, std::int64_t until,
+                                 bool last)
+{
+    const std::int64_t usual = c.project == Project::RIS ? 5 * 60 : 15 * 60;
+    dumps.erase(std::unique(dumps.begin(), dumps.end(), [](const Dump &a, const Dump &b) { return a.time == b.time; }),
+                dumps.end());
+    std::vector<Dump> out;
+    for (std::size_t i = 0; i != dumps.size(); ++i) {
+        const std::int64_t t = dumps[i].time;
+        std::int64_t span;
+        if (i + 1 != dumps.size())
+            span = dumps[i + 1].time - t;
+        else if (!last)
+            span = longestSpan; // the next is past those fetched
+        else if (i != 0)
+            span = t - dumps[i - 1].time;
+        else
+            span = usual;
+        span = std::min(span, longestSpan);
+        if (t < until && t + span > since)
+            out.push_back(dumps[i]);
     }
     return out;
 }
@@ -306,6 +453,7 @@ Request parseOptions(int argc, char **argv)
         {"null", no_argument, nullptr, '0'},
         {"ris-url", required_argument, nullptr, optionRisURL},
         {"routeviews-url", required_argument, nullptr, optionRouteViewsURL},
+        {"listings", required_argument, nullptr, optionListings},
         {"help", no_argument, nullptr, optionHelp},
         {"version", no_argument, nullptr, optionVersion},
         {nullptr, 0, nullptr, 0},
@@ -336,8 +484,9 @@ Request parseOptions(int argc, char **argv)
             for (const char *p = optarg;;) {
                 const char *comma = std::strchr(p, ',');
                 const std::string name(p, comma != nullptr ? std::size_t(comma - p) : std::strlen(p));
-                if (!isRISCollector(name) && !isRouteViewsCollector(name) && name != "route-views2")
-                    usageError("invalid collector name: '" + name + "' (rrcNN, or route-views...)");
+                if (!isFolderName(name))
+                    usageError("invalid collector name: '" + name + "' (rrcNN, route-views2, or the folder of a "
+                                                                    "RouteViews collector)");
                 r.collectors.push_back(name);
                 if (comma == nullptr)
                     break;
@@ -352,6 +501,13 @@ Request parseOptions(int argc, char **argv)
             break;
         case optionRisURL: r.risURL = optarg; break;
         case optionRouteViewsURL: r.routeViewsURL = optarg; break;
+        case optionListings: {
+            std::uint64_t n;
+            if (!wholeNumber(optarg, optarg + std::strlen(optarg), 64, n) || n == 0)
+                usageError(std::string("invalid number of listings: '") + optarg + "' (1 to 64)");
+            listingsAtOnce = std::size_t(n);
+            break;
+        }
         case optionHelp: printAndExit(usageText);
         case optionVersion: printVersion();
         default: badOption(c, argv);
@@ -390,7 +546,11 @@ int run(int argc, char **argv)
         return 0;
     }
     std::vector<Dump> dumps;
-    for (const Collector &c : collectors) {
+    const std::vector<std::vector<Dump>> found =
+        r.ribs ? dumpsOf(collectors, true, r.at - day, r.at + 1)
+               : dumpsOf(collectors, false, r.since - longestSpan, r.until + longestSpan);
+    for (std::size_t i = 0; i != collectors.size(); ++i) {
+        const Collector &c = collectors[i];
         // A collector whose archive ends before the time asked, or begins
         // after it, is passed over quietly, unless it was named.
         std::int64_t first = 0, last = 0, start, stop;
@@ -400,18 +560,18 @@ int run(int argc, char **argv)
         }
         const bool named = !r.collectors.empty();
         if (r.ribs) {
-            std::vector<Dump> found = dumpsOf(c, true, r.at - day, r.at + 1);
-            if (found.empty()) {
+            if (found[i].empty()) {
                 if (named || (first <= r.at && r.at < last))
                     std::fprintf(stderr, "%s: %s: no RIB in the 24 hours before %s\n", programName, c.name.c_str(),
                                  r.atText);
                 continue;
             }
-            dumps.push_back(*std::max_element(found.begin(), found.end(),
-                                              [](const Dump &a, const Dump &b) { return a.time < b.time; }));
+            dumps.push_back(found[i].back());
         } else {
-            const std::int64_t interval = c.project == Project::RIS ? 5 * 60 : 15 * 60;
-            for (Dump &d : dumpsOf(c, false, r.since - interval + 1, r.until))
+            // The dumps fetched reach the collector's last month if the
+            // window's end, and the span after it, are past its start.
+            const bool reachesLast = r.until + longestSpan > start;
+            for (Dump &d : updatesMeeting(c, found[i], r.since, r.until, reachesLast))
                 dumps.push_back(std::move(d));
         }
     }

@@ -42,6 +42,7 @@ test=(
   "iproute2 iproute iproute2 -"
   "rsync rsync rsync rsync"
   "wget wget wget wget"
+  "openssl openssl openssl openssl"
   "python3 python3 python3 python"
   "openssh-client openssh-clients openssh-client -"
   "openssh-server openssh-server openssh-server -"

@@ -5,8 +5,10 @@
 # make_archive DIR BIN: the two archives under DIR/ris and DIR/rv, from the
 # dumps that BIN/bench/gen_routes makes (two of them, gzip'd for RIS and
 # bzip2'd for RouteViews): collectors of both projects, one retired
-# (rrc01), RouteViews RIB times off the hour (route-views.amsix), a month
-# boundary, and folders that are no collectors.
+# (rrc01), one of RouteViews not named route-views* (crix.sjo, retired
+# too), RouteViews RIB times off the hour (route-views.amsix), a month
+# boundary, RIS updates 15 minutes apart as in 2001, and folders that are
+# no collectors.
 make_archive() {
   local dir=$1 bin=$2 f
   "$bin/bench/gen_routes" --records 2000 --seed 21 --mrt > "$dir/a.mrt"
@@ -23,6 +25,8 @@ make_archive() {
            2026.12/updates.20261201.0005.gz 2026.12/updates.20261201.0010.gz; do
     put "ris/rrc00/$f" a
   done
+  put ris/rrc00/2001.01/updates.20010131.2236.gz b
+  put ris/rrc00/2001.01/updates.20010131.2251.gz b
   put ris/rrc03/2026.12/bview.20261201.0800.gz b
   put ris/rrc01/2019.01/bview.20190101.0000.gz b
   mkdir -p "$dir/ris/docs" "$dir/ris/rrc04?x"
@@ -34,8 +38,11 @@ make_archive() {
   done
   put rv/route-views.amsix/bgpdata/2026.11/RIBS/rib.20261130.2312.bz2 a
   put rv/route-views.amsix/bgpdata/2026.12/RIBS/rib.20261201.0112.bz2 b
-  mkdir -p "$dir/rv/route-views3" "$dir/rv/images"
+  put rv/crix.sjo/bgpdata/2026.11/RIBS/rib.20261115.0000.bz2 a
+  put rv/crix.sjo/bgpdata/2026.11/UPDATES/updates.20261115.0000.bz2 a
+  mkdir -p "$dir/rv/route-views3" "$dir/rv/images" "$dir/rv/docs"
   echo "no bgpdata here" > "$dir/rv/route-views3/README"
+  echo "no collector" > "$dir/rv/docs/README"
   rm "$dir/a.mrt" "$dir/b.mrt"
 }
 

@@ -19,12 +19,22 @@ folders as Apache-style index pages. A path that begins with
   ftp            a redirect to ftp://
   stall:K        K bytes, then nothing
   rate:B         the file at B bytes a second
+  drip:S         the headers, then a byte every S seconds
+  silent         the request read, then no answer at all
+  replaced:K     no ETag, only Last-Modified; the first request ends at byte K,
+                 and later ones find the file replaced by another of the same
+                 length, of another Last-Modified
+  delay:S        every answer S seconds late
+  repeat:N       a folder's listing shows each entry N times
+  big:N          a folder's listing padded to N bytes
+  quotes         a folder's listing with single-quoted links, each after "./"
 
 Requests are counted by path and query: a query of its own gives a client
-the faults anew.
+the faults anew. /_requests answers how many requests have come so far.
 
-Usage: http_mirror.py ROOT PORT_FILE. Writes the port it listens on to
-PORT_FILE once it listens; runs until killed.
+Usage: http_mirror.py ROOT PORT_FILE [CERT KEY]. Writes the port it listens
+on to PORT_FILE once it listens; runs until killed. With CERT and KEY (PEM
+files), it speaks https with that certificate.
 """
 import email.utils
 import html
@@ -61,17 +71,23 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
-    def listing(self, path, folder):
+    def listing(self, path, folder, fault=None, arg=""):
         rows = []
         for name in sorted(os.listdir(folder)):
             full = os.path.join(folder, name)
             shown = name + "/" if os.path.isdir(full) else name
             stamp = time.strftime("%Y-%m-%d %H:%M", time.gmtime(os.path.getmtime(full)))
             size = "-" if os.path.isdir(full) else str(os.path.getsize(full))
-            rows.append('<tr><td valign="top"><img src="/icons/unknown.gif" alt="[   ]"></td>'
-                        '<td><a href="%s">%s</a></td><td align="right">%s  </td>'
-                        '<td align="right">%s</td><td>&nbsp;</td></tr>'
-                        % (urllib.parse.quote(shown), html.escape(shown), stamp, size))
+            link = '<a href="%s">' % urllib.parse.quote(shown)
+            if fault == "quotes":
+                link = "<a href='./%s'>" % urllib.parse.quote(shown)
+            row = ('<tr><td valign="top"><img src="/icons/unknown.gif" alt="[   ]"></td>'
+                   '<td>%s%s</a></td><td align="right">%s  </td>'
+                   '<td align="right">%s</td><td>&nbsp;</td></tr>'
+                   % (link, html.escape(shown), stamp, size))
+            rows.extend([row] * (int(arg) if fault == "repeat" else 1))
+        if fault == "big":
+            rows.append("<!-- %s -->" % ("x" * int(arg)))
         body = ("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">\n<html>\n<head>\n"
                 "<title>Index of %s</title>\n</head>\n<body>\n<h1>Index of %s</h1>\n<table>\n"
                 "<tr><th valign=\"top\"><img src=\"/icons/blank.gif\" alt=\"[ICO]\"></th>"
@@ -85,6 +101,15 @@ class Handler(BaseHTTPRequestHandler):
         self.send_header("Content-Type", "text/html;charset=UTF-8")
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
+        if fault == "drip":
+            try:
+                for at in range(len(body)):
+                    self.wfile.write(body[at:at + 1])
+                    self.wfile.flush()
+                    time.sleep(float(arg))
+            except (BrokenPipeError, ConnectionResetError):
+                pass
+            return
         self.wfile.write(body)
 
     def do_GET(self):
@@ -95,7 +120,20 @@ class Handler(BaseHTTPRequestHandler):
             parts = path.split("/", 3)
             fault, _, arg = parts[2].partition(":")
             path = "/" + (parts[3] if len(parts) > 3 else "")
+        if path == "/_requests":  # how many have come so far, this one not counted
+            with seen_lock:
+                body = str(sum(seen.values())).encode()
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+            return
         nth = count((fault, arg, path, split.query))  # a query makes another client
+        if fault == "delay":
+            time.sleep(float(arg))
+        if fault == "silent":
+            time.sleep(600)
+            return
         if fault in ("404", "500"):
             return self.page(int(fault), "%s Error" % fault)
         if fault == "html":
@@ -116,16 +154,21 @@ class Handler(BaseHTTPRequestHandler):
                 self.send_header("Content-Length", "0")
                 self.end_headers()
                 return
-            return self.listing(path, full)
+            return self.listing(path, full, fault, arg)
         with open(full, "rb") as f:
             data = f.read()
         stat = os.stat(full)
         etag = '"%x-%x"' % (stat.st_size, int(stat.st_mtime))
+        modified = email.utils.formatdate(stat.st_mtime, usegmt=True)
         if fault in ("changed", "grown") and nth > 1:
             data = data + b"more"
             etag = '"changed"'
+        if fault == "replaced" and nth > 1:
+            data = bytes(b ^ 0xff for b in data)
+            modified = email.utils.formatdate(stat.st_mtime + 3600, usegmt=True)
+        validator = modified if fault == "replaced" else etag
         ranged = self.headers.get("Range", "")
-        answered = status_ranged(ranged, fault, nth, self.headers.get("If-Range"), etag)
+        answered = status_ranged(ranged, fault, nth, self.headers.get("If-Range"), validator)
         start = 0
         if answered:
             first = ranged[len("bytes="):].split("-")[0]
@@ -136,9 +179,10 @@ class Handler(BaseHTTPRequestHandler):
         if answered:
             self.send_header("Content-Range", "bytes %d-%d/%d" % (start, len(data) - 1, len(data)))
         self.send_header("Content-Length", str(len(data) - start))
-        if fault != "grown":
+        if fault not in ("grown", "replaced"):
             self.send_header("ETag", etag)
-            self.send_header("Last-Modified", email.utils.formatdate(stat.st_mtime, usegmt=True))
+        if fault != "grown":
+            self.send_header("Last-Modified", modified)
         self.send_header("Accept-Ranges", "bytes")
         self.end_headers()
         end = len(data)
@@ -148,13 +192,18 @@ class Handler(BaseHTTPRequestHandler):
             cuts = [int(k) for k in arg.split(",")]
             if nth <= len(cuts):
                 end = min(end, cuts[nth - 1])
-        elif fault in ("norange", "changed", "grown", "badrange") and nth == 1:
+        elif fault in ("norange", "changed", "grown", "badrange", "replaced") and nth == 1:
             end = min(end, int(arg))
         elif fault == "stall":
             end = min(end, int(arg))
         rate = int(arg) if fault == "rate" else 0
         at = start
         try:
+            while fault == "drip" and at < end:
+                self.wfile.write(data[at:at + 1])
+                self.wfile.flush()
+                at += 1
+                time.sleep(float(arg))
             while at < end:
                 step = min(end - at, 65536 if rate == 0 else max(1, rate // 20))
                 self.wfile.write(data[at:at + step])
@@ -184,6 +233,11 @@ class Server(ThreadingHTTPServer):
 
 
 server = Server(("127.0.0.1", 0), Handler)
+if len(sys.argv) > 4:
+    import ssl
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(sys.argv[3], sys.argv[4])
+    server.socket = context.wrap_socket(server.socket, server_side=True)
 with open(sys.argv[2] + ".tmp", "w") as f:
     f.write(str(server.server_address[1]))
 os.rename(sys.argv[2] + ".tmp", sys.argv[2])

@@ -67,16 +67,72 @@ $rv/bgpdata/2026.12/UPDATES/updates.20261201.0000.bz2" "" \
 cmp -s "$tmp/null" <(printf '%s\0' "$ris/rrc00/2026.11/updates.20261130.2355.gz" \
   "$ris/rrc00/2026.12/updates.20261201.0000.gz") || { echo "FAILED: --null" >&2; exit 1; }
 passed=$((passed + 1))
-row 0 "rrc00 ris 2026.11 2026.12
+# Every collector: a RouteViews one is any folder of the root that holds
+# bgpdata/, whatever its name; docs/, images/ and route-views3/ hold none.
+collectors="rrc00 ris 2001.01 2026.12
 rrc01 ris 2019.01 2019.01
 rrc03 ris 2026.12 2026.12
 route-views2 routeviews 2026.11 2026.12
-route-views.amsix routeviews 2026.11 2026.12" "" --list-collectors
-row 0 "rrc00 ris 2026.11 2026.12" "" --list-collectors --collectors rrc00 --routeviews-url "$mirror_url/nothing/"
+crix.sjo routeviews 2026.11 2026.11
+route-views.amsix routeviews 2026.11 2026.12"
+row 0 "$collectors" "" --list-collectors
+row 0 "rrc00 ris 2001.01 2026.12" "" --list-collectors --collectors rrc00 --routeviews-url "$mirror_url/nothing/"
+row 0 "$rv/crix.sjo/bgpdata/2026.11/RIBS/rib.20261115.0000.bz2" "" --ribs --at 2026-11-15T01:00 --collectors=crix.sjo
 # The roots as options, over the environment.
 row 0 "route-views2 routeviews 2026.11 2026.12
+crix.sjo routeviews 2026.11 2026.11
 route-views.amsix routeviews 2026.11 2026.12" "" --list-collectors --project=routeviews \
   --ris-url "$mirror_url/nothing" --routeviews-url "$rv"
+# A dump spans until the next of its collector: RIS's 2001 updates, 15
+# minutes apart, cover a window that falls between two of them; the last
+# spans as long as the gap before it; one that ends where the window begins
+# is not listed.
+row 0 "$ris/rrc00/2001.01/updates.20010131.2236.gz" "" --updates --since 2001-01-31T22:42 --until 2001-01-31T22:50
+row 0 "$ris/rrc00/2001.01/updates.20010131.2251.gz" "" --updates --since 2001-01-31T23:05 --until 2001-01-31T23:10
+row 1 "" "mrtlist: no dump matches" --updates --since 2001-01-31T23:06 --until 2001-01-31T23:10
+row 0 "$ris/rrc00/2026.12/updates.20261201.0005.gz" "" --updates --since 2026-12-01T00:05 --until 2026-12-01T00:10 \
+  --project=ris
+# Listings as archives write them: links in single quotes after "./", or
+# each shown many times, read alike; each listing fetched once; and as
+# many at once as asked, or one by one, the same lines.
+fetched=()
+requests() { python3 -c "import sys, urllib.request; print(urllib.request.urlopen(sys.argv[1]).read().decode())" "$mirror_url/_requests"; }
+for fault in none quotes repeat:2000; do
+  before=$(requests)
+  row 0 "$collectors" "" --list-collectors --ris-url "$mirror_url/_fault/$fault/ris/" \
+    --routeviews-url "$mirror_url/_fault/$fault/rv/"
+  fetched+=($(($(requests) - before)))
+done
+[ "${fetched[0]}" = "${fetched[2]}" ] ||
+  { echo "FAILED: links shown 2000 times: ${fetched[2]} requests, not ${fetched[0]}" >&2; exit 1; }
+passed=$((passed + 1))
+for n in 1 3 8; do
+  "$build/mrtlist" --listings=$n --updates --since 2026-11-30T23:50 --until 2026-12-01T00:20 > "$tmp/at$n"
+done
+cmp -s "$tmp/at1" "$tmp/at3" && cmp -s "$tmp/at1" "$tmp/at8" && [ -s "$tmp/at1" ] ||
+  { echo "FAILED: --listings changes the lines" >&2; exit 1; }
+passed=$((passed + 1))
+# Bounds: a listing larger than 64 MiB, one that drips a byte at a time.
+row 1 "" "mrtlist: $mirror_url/_fault/big:70000000/ris/: not a directory listing: larger than 64 MiB" \
+  --list-collectors --project=ris --ris-url "$mirror_url/_fault/big:70000000/ris/"
+set +e
+ASPATHS_MIN_RATE=1000 ASPATHS_MIN_RATE_SECONDS=1 timeout 60 "$build/mrtlist" --list-collectors --project=ris \
+  --ris-url "$mirror_url/_fault/drip:0.2/ris/" > "$tmp/out" 2> "$tmp/err"
+status=$?
+set -e
+[ "$status" = 1 ] && [ ! -s "$tmp/out" ] &&
+  [[ "$(cat "$tmp/err")" =~ ^mrtlist:\ $mirror_url/_fault/drip:0\.2/ris/:\ the\ connection\ stalled:\ below\ 1000\ bytes/s\ for\ 1\ s,\ at\ byte\ [0-9]+$ ]] ||
+  { echo "FAILED: a dripping listing: status $status, $(cat "$tmp/err")" >&2; exit 1; }
+passed=$((passed + 1))
+# A server that takes the request and never answers: a stall at byte 0.
+set +e
+ASPATHS_STALL_SECONDS=1 timeout 60 "$build/mrtlist" --list-collectors --project=ris \
+  --ris-url "$mirror_url/_fault/silent/ris/" > "$tmp/out" 2> "$tmp/err"
+status=$?
+set -e
+[ "$status" = 1 ] && [ "$(cat "$tmp/err")" = "mrtlist: $mirror_url/_fault/silent/ris/: the connection stalled: no byte for 1 s, at byte 0" ] ||
+  { echo "FAILED: a silent server: status $status, $(cat "$tmp/err")" >&2; exit 1; }
+passed=$((passed + 1))
 # Failures.
 row 1 "" "mrtlist: $mirror_url/nothing/: HTTP status 404" --list-collectors --ris-url "$mirror_url/nothing"
 row 1 "" "mrtlist: $mirror_url/_fault/500/ris/: HTTP status 500" --ribs --at 2026-12-01 \
@@ -92,7 +148,9 @@ row 2 "" "mrtlist: give one of --ribs, --updates and --list-collectors$usage" --
 row 2 "" "mrtlist: --updates needs --since=TIME and --until=TIME$usage" --updates --since 2026-12-01
 row 2 "" "mrtlist: invalid time: '2026-13-01' (Unix seconds, or UTC as 2026-12-01, 2026-12-01T06:00 or 2026-12-01T06:00:00)$usage" \
   --ribs --at 2026-13-01
-row 2 "" "mrtlist: invalid collector name: '../x' (rrcNN, or route-views...)$usage" --list-collectors --collectors=../x
+row 2 "" "mrtlist: invalid collector name: '../x' (rrcNN, route-views2, or the folder of a RouteViews collector)$usage" \
+  --list-collectors --collectors=../x
+row 2 "" "mrtlist: invalid number of listings: '0' (1 to 64)$usage" --list-collectors --listings=0
 row 2 "" "mrtlist: invalid project: 'pch' (ris or routeviews)$usage" --list-collectors --project=pch
 row 2 "" "mrtlist: not an http:// or https:// URL: 'ftp://x/'$usage" --list-collectors --ris-url ftp://x/
 "$build/mrtlist" --help | grep -q -- --list-collectors > /dev/null && passed=$((passed + 1))

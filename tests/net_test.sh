@@ -107,11 +107,31 @@ _fault/changed:5000/rib.gz|the server would not resume the download at byte 5000
 _fault/grown:5000/rib.gz|the server would not resume the download at byte 5000: the file is $((gz + 4)) bytes long now, $gz before
 _fault/badrange:5000/rib.gz|the server would not resume the download at byte 5000: it answered with the range 'bytes 0-$((gz - 1))/$gz'
 _fault/ftp/rib.gz|redirected to a scheme other than http or https \(.*\)
-_fault/stall:3000/rib.gz|the connection stalled: no byte for 1 s, at byte 3000
+_fault/stall:3000/rib.gz|the connection stalled: no byte for 1 s, at byte 3000, and 3 tries to resume it failed
+_fault/silent/rib.gz|the connection stalled: no byte for 1 s, at byte 0, and 3 tries to resume it failed
+_fault/replaced:5000/rib.gz|the server would not resume the download at byte 5000: status 200 where a range was asked
 _fault/html/rib.gz|named as gzip, but holds an HTML page
 _fault/html/routes.txt|not route data: it looks like an HTML page
 nothing/rib.gz|HTTP status 404
 EOF
+# A transfer too slow for too long is a stall too, retried as one; a name
+# is held to the path of its URL, not its query.
+set +e
+err=$(ASPATHS_MIN_RATE=1000 ASPATHS_MIN_RATE_SECONDS=1 timeout 120 "$build/asdegree" "$url/_fault/drip:0.2/rib.gz" 2>&1 > "$tmp/out")
+status=$?
+set -e
+[ "$status" = 1 ] && [ ! -s "$tmp/out" ] &&
+  [[ "$err" =~ ^asdegree:\ $url/_fault/drip:0\.2/rib\.gz:\ the\ connection\ stalled:\ below\ 1000\ bytes/s\ for\ 1\ s,\ at\ byte\ [0-9]+,\ and\ 3\ tries\ to\ resume\ it\ failed$ ]] ||
+  fail "a dripping download: $status '$err'"
+passed=$((passed + 1))
+set +e
+err=$("$build/asdegree" "$url/_fault/html/rib.gz?token=x" 2>&1 > "$tmp/out")
+status=$?
+set -e
+[ "$status" = 1 ] && [ "$err" = "asdegree: $url/_fault/html/rib.gz?token=x: named as gzip, but holds an HTML page" ] ||
+  fail "a URL's query: $status '$err'"
+passed=$((passed + 1))
+
 # TLS spoken to a server that has none: a TLS failure, not a ranking.
 set +e
 err=$("$build/asdegree" "https://127.0.0.1:$(cat "$tmp/port")/rib.gz" 2>&1 > "$tmp/out")
@@ -119,6 +139,30 @@ status=$?
 set -e
 [ "$status" = 1 ] && [ ! -s "$tmp/out" ] && [[ "$err" == *": TLS failed: "* ]] || fail "TLS: $status '$err'"
 passed=$((passed + 1))
+
+# A mirror with a certificate of its own: refused as a TLS failure, and read
+# once CURL_CA_BUNDLE (or SSL_CERT_FILE) names the certificate.
+if command -v openssl > /dev/null || [ "${CI:-}" = true ]; then
+  openssl req -x509 -newkey rsa:2048 -nodes -keyout "$tmp/key.pem" -out "$tmp/cert.pem" -days 2 \
+    -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 2> /dev/null
+  python3 "$source/tests/http_mirror.py" "$tmp/mirror" "$tmp/tlsport" "$tmp/cert.pem" "$tmp/key.pem" &
+  tls=$!
+  for _ in $(seq 100); do [ -s "$tmp/tlsport" ] && break; sleep 0.1; done
+  secure=https://127.0.0.1:$(cat "$tmp/tlsport")
+  set +e
+  err=$(CURL_CA_BUNDLE= SSL_CERT_FILE= "$build/asdegree" "$secure/rib.gz" 2>&1 > "$tmp/out")
+  status=$?
+  set -e
+  [ "$status" = 1 ] && [ ! -s "$tmp/out" ] && [[ "$err" == "asdegree: $secure/rib.gz: TLS failed: "* ]] ||
+    { kill "$tls"; fail "a certificate of its own, unknown: $status '$err'"; }
+  for variable in CURL_CA_BUNDLE SSL_CERT_FILE; do
+    out=$(env -u CURL_CA_BUNDLE -u SSL_CERT_FILE "$variable=$tmp/cert.pem" "$build/asdegree" -n 0 "$secure/rib.gz") ||
+      { status=$?; kill "$tls"; fail "$variable: status $status"; }
+    [ "$out" = "$("$build/asdegree" -n 0 "$tmp/mirror/rib.gz")" ] || { kill "$tls"; fail "$variable: another ranking"; }
+    passed=$((passed + 2))
+  done
+  kill "$tls"
+fi
 
 # Memory that runs out on the downloading thread, where the build can make
 # it: said as such, status 1, no ranking, no hang.
