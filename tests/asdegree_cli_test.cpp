@@ -363,6 +363,37 @@ TEST(Asdegree, RouteRecordsBelowOtherLines)
     EXPECT_EQ(r.status, 1);
 }
 
+// --each-family ranks each family as -4 and -6 rank it alone, on any number
+// of threads, from a dump (raw and gzip'd) and from its text; a family with
+// no route is warned of as -6 warns of it.
+TEST(Asdegree, EachFamilyAsTwoRuns)
+{
+    const std::string dump = tempPath("families.mrt"), gz = tempPath("families.gz"), text = tempPath("families.txt");
+    ASSERT_EQ(runShell(std::string(GEN_ROUTES_BIN) + " --records 20000 --seed 7 --mrt > " + dump + " && gzip -c " +
+                       dump + " > " + gz + " && " + GEN_ROUTES_BIN + " --records 20000 --seed 7 > " + text)
+                  .status,
+              0);
+    for (const std::string &file : {dump, gz, text}) {
+        const std::string four = runArgs(ASDEGREE_BIN, {"-n0", "-4", file}).out,
+                          six = runArgs(ASDEGREE_BIN, {"-n0", "-6", file}).out;
+        ASSERT_NE(four, "");
+        ASSERT_NE(six, "");
+        for (const char *threads : {"-j1", "-j2", "-j4"}) {
+            const RunResult r = runArgs(ASDEGREE_BIN, {"-n0", "--each-family", threads, file});
+            EXPECT_EQ(r.out, "# IPv4\n" + four + "# IPv6\n" + six) << file << " " << threads;
+            EXPECT_EQ(r.err, "") << file << " " << threads;
+        }
+    }
+    const std::string v4 = tempPath("v4.txt");
+    writeFile(v4, "TABLE_DUMP2|1|B|192.0.2.1|3356|10.0.0.0/8|3356 1299|IGP\n");
+    const RunResult one = runArgs(ASDEGREE_BIN, {"--each-family", v4});
+    EXPECT_EQ(one.out, "# IPv4\n1299: 1\n3356: 1\n# IPv6\n");
+    EXPECT_EQ(one.err, "asdegree: " + v4 + ": warning: none of 1 route selected (-6)\n");
+    EXPECT_EQ(one.status, 0);
+    for (const std::string &f : {dump, gz, text, v4})
+        removeFile(f);
+}
+
 // --stats, -q and the progress line, as aspaths has them; the counts of a
 // dump are aspaths's, those of path lines are lines and links new to the
 // ranking.

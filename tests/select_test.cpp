@@ -171,6 +171,52 @@ TEST(Select, Peers)
               header + "196615\t192.0.2.1\t0\t2\t0\n196615\t2001:db8::\t0\t2\t0\n");
 }
 
+// Sessions told apart by their whole address, and what each session does
+// counted whatever its family: two IPv6 peers of one /64 (2001:db8::1 and
+// ::2, AS 196615), the second's IPv6 withdrawals by MP_UNREACH_NLRI and its
+// state change as the 4-byte subtype (5) that real dumps write.
+TEST(Select, SessionsApart)
+{
+    using namespace mrt;
+    auto peer = [](unsigned last) {
+        Bytes a = v6(0x2001, 0xdb8);
+        a[15] = char(last);
+        return a;
+    };
+    // A BGP4MP record of a 4-byte IPv6 session from PEER: SUBTYPE and BODY.
+    auto from = [&](unsigned last, unsigned subtype, const Bytes &body) {
+        Bytes b;
+        put32(b, 196615), put32(b, 64496), put16(b, 0), put16(b, 2);
+        b += peer(last) + v6(0x2001, 0xdb9);
+        return record(bgp4mp, subtype, b + body);
+    };
+    Bytes unreach;
+    put16(unreach, 2), put8(unreach, 1);
+    unreach += prefix(32, v6(0x2001, 0xdb8)) + prefix(48, v6(0x2001, 0xdb8));
+    Bytes state;
+    put16(state, 3), put16(state, 6);
+    const Bytes dump =
+        from(1, messageAS4, bgpMessage(2, update({}, attributes(sample::path({196615, 1}), 4,
+                                                                mpReach(2, 1, prefix(32, v6(0x2001, 0xdb8)))), {}))) +
+        from(2, messageAS4, bgpMessage(2, update({}, attributes(sample::path({196615, 2}), 4,
+                                                                mpReach(2, 1, prefix(32, v6(0x2001, 0xdb8)))), {}))) +
+        from(2, messageAS4, bgpMessage(2, update({}, attribute(0x80, 15, unreach), {}))) +
+        from(2, 5, state);
+    const std::string file = tempPath("sessions");
+    writeFile(file, dump);
+    const std::string header = "# peer_as\tpeer_address\tipv4_routes\tipv6_routes\twithdrawals\n";
+    const std::vector<ArgCase> cases = {
+        {{"--peers", "-6", "@D"}, "", header + "196615\t2001:db8::1\t0\t1\t0\n196615\t2001:db8::2\t0\t1\t2\n", "", 0},
+        {{"--peer-ip=2001:db8::1", "@D"}, "", "196615 1\n", "", 0},
+        {{"--not-peer-ip=2001:db8::1", "@D"}, "", "196615 2\n", "", 0},
+        {{"--peer-ip=2001:db8::2", "-6", "@D"}, "", "196615 2\n", "", 0},
+    };
+    expectArguments(ASPATHS_BIN, cases, {{"@D", file}});
+    const RunResult stats = runArgs(ASPATHS_BIN, {"--stats", file});
+    EXPECT_NE(stats.err.find(", 2 withdrawals, 1 state changes, 0 malformed"), std::string::npos) << stats.err;
+    removeFile(file);
+}
+
 // Each choice of options, on the dump and on its text: the same lines.
 TEST(Select, DumpAndTextAlike)
 {
