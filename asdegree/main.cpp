@@ -377,9 +377,10 @@ bool readLines(Input &in, const Settings &settings, KeptLine &last, Progress &pr
         ok = forEachLine(
             in,
             [&](const char *p, const char *end) {
-                check.see(p, end, LineSpot{0, lines++});
                 path.clear();
-                forEachPathASN(p, end, [&](ASN as, const char *, const char *) { path.push_back(as); });
+                if (forEachPathASN(p, end, [&](ASN as, const char *, const char *) { path.push_back(as); }) != end)
+                    check.see(p, end, LineSpot{0, lines}); // read in part: what stopped it?
+                ++lines;
                 const std::size_t n = path.size();
                 if (n == 2 || (n == 3 && path[0] == path[2]))
                     ++shapes.links;
@@ -392,8 +393,9 @@ bool readLines(Input &in, const Settings &settings, KeptLine &last, Progress &pr
         ok = forEachLine(
             in,
             [&](const char *begin, const char *end) {
-                check.see(begin, end, LineSpot{0, lines++});
-                readTransitLine(begin, end);
+                if (!readTransitLine(begin, end))
+                    check.see(begin, end, LineSpot{0, lines});
+                ++lines;
             },
             update);
     } else if (settings.threads > 1) {

@@ -372,12 +372,12 @@ void passOnLinks()
     t.fresh.clear();
 }
 
-void readTransitLine(const char *begin, const char *end)
+bool readTransitLine(const char *begin, const char *end)
 {
     // The last two ASNs of the line, a repeat back to back taken once.
     ASN before = 0, previous = 0;
     int seen = 0;
-    forEachPathASN(begin, end, [&](ASN current, const char *, const char *) {
+    return end == forEachPathASN(begin, end, [&](ASN current, const char *, const char *) {
         if (seen >= 2) {
             insertNeighbor(previous, before);
             insertNeighbor(previous, current);

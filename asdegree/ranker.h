@@ -83,8 +83,9 @@ bool notePathLine(const char *begin, const char *end);
 // readPathLine reads it, a repeat back to back taken once: every AS that
 // stands between two others has both as transit neighbours, in the table's
 // one direction (insertNeighbor), so that its degree there is its transit
-// degree and an AS that never stands between two has no entry.
-void readTransitLine(const char *begin, const char *end);
+// degree and an AS that never stands between two has no entry. Returns
+// true if all of the line was read: nothing in it ended its reading early.
+bool readTransitLine(const char *begin, const char *end);
 
 // Appends to OUT one path line "B A B" for every transit neighbour B of
 // every AS A of the compacted table, sorted by A and then B: lines that

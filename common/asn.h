@@ -133,8 +133,9 @@ inline const char *readASN(const char *p, const char *end, ASN &out)
 // The ASNs of a path [P, END) as readASN reads them, up to the first that
 // it cannot read, a repeat back to back taken once: ON(as, start, after)
 // for each, with the text it was read from (its sign, if any, and digits).
+// Returns where the reading stopped: END if all of it was read.
 template <class On>
-inline void forEachPathASN(const char *p, const char *end, On on)
+inline const char *forEachPathASN(const char *p, const char *end, On on)
 {
     ASN last = 0, as;
     bool first = true;
@@ -143,7 +144,7 @@ inline void forEachPathASN(const char *p, const char *end, On on)
             ++p;
         const char *start = p;
         if ((p = readASN(p, end, as)) == nullptr)
-            return;
+            return start;
         if (first || as != last) {
             on(as, start, p);
             last = as;

@@ -134,6 +134,32 @@ TEST(TextForm, FilesAndStandardInput)
     runShell("rm -rf " + dir);
 }
 
+// Text that is no AS number, and a route record, are seen whichever way the
+// path lines are read: on threads, on one, for transit degree, sanitized.
+TEST(TextForm, PathLinesReadAnyWay)
+{
+    const std::string file = tempPath("anyway.txt");
+    writeFile(file, "1 2\n2x00 3\n1.5\t7\n" + std::string(100, ' ') + "7 8 9 AS10\n3 4\n");
+    const std::string junk = "asdegree: " + file + ": warning: 3 path lines hold text that is no AS number, the first at line 2\n";
+    writeFile(file + ".mixed", repeat("7 8 9\n", 20000) + "1|2|3|4|5|6|7 8\n"); // past the first 64 KiB
+    const std::string mixed = "asdegree: " + file + ".mixed: line 20001: a route record among path lines\n";
+    for (const std::vector<std::string> &how :
+         std::vector<std::vector<std::string>>{{}, {"-j1"}, {"-j3"}, {"--transit"}, {"--sanitize"}, {"--links"}}) {
+        std::vector<std::string> args = how;
+        args.push_back(file);
+        const RunResult r = runArgs(ASDEGREE_BIN, args);
+        EXPECT_EQ(r.err, junk) << (how.empty() ? "" : how[0]);
+        EXPECT_EQ(r.status, 0) << (how.empty() ? "" : how[0]);
+        args.back() += ".mixed";
+        const RunResult m = runArgs(ASDEGREE_BIN, args);
+        EXPECT_EQ(m.out, "") << (how.empty() ? "" : how[0]);
+        EXPECT_EQ(m.err, mixed) << (how.empty() ? "" : how[0]);
+        EXPECT_EQ(m.status, 1) << (how.empty() ? "" : how[0]);
+    }
+    removeFile(file);
+    removeFile(file + ".mixed");
+}
+
 // The same rows as URLs, on a mirror of this test's own on 127.0.0.1,
 // stopped by its process id.
 TEST(TextForm, URLs)
