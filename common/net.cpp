@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <new>
@@ -123,6 +124,7 @@ struct Try {
     std::uint64_t from = 0;
     bool checked = false;       // the answer's status and range looked at
     bool refused = false;       // the answer is not the file: FAILURE says why
+    std::exception_ptr thrown;  // what a callback threw, to be thrown again past libcurl
     bool stalled = false;       // no byte for the stall time
     bool slow = false;          // too few bytes over the rate's time
     Clock::time_point lastByte = Clock::now();
@@ -153,9 +155,23 @@ std::string trimmed(const char *p, std::size_t n)
     return std::string(p, n);
 }
 
-std::size_t onHeader(char *p, std::size_t size, std::size_t n, void *data)
+// Runs the work F of a libcurl callback of T: what it throws cannot go
+// through libcurl's frames, so it is kept in T, to be thrown again once
+// libcurl has returned, and FAILED returned, which ends the transfer.
+template <class R, class F>
+R guarded(void *data, R failed, F f)
 {
     Try &t = *static_cast<Try *>(data);
+    try {
+        return f(t);
+    } catch (...) {
+        t.thrown = std::current_exception();
+        return failed;
+    }
+}
+
+std::size_t takeHeader(Try &t, char *p, std::size_t size, std::size_t n)
+{
     const std::size_t k = size * n;
     const std::string line(p, k);
     if (line.compare(0, 5, "HTTP/") == 0) { // a new answer: a redirect's or the file's
@@ -231,11 +247,12 @@ bool answerIsTheFile(Try &t, FileSeen &file)
 }
 
 // Hands the bytes of the body on to the reader, in blocks.
-std::size_t onBody(char *p, std::size_t size, std::size_t n, void *data)
+std::size_t takeBody(Try &t, char *p, std::size_t size, std::size_t n)
 {
-    Try &t = *static_cast<Try *>(data);
     Download &d = *t.d;
     const std::size_t k = size * n;
+    if (faultHere("body", "memory"))
+        throw std::bad_alloc();
     if (d.stop)
         return 0;
     if (!t.checked) {
@@ -263,6 +280,16 @@ std::size_t onBody(char *p, std::size_t size, std::size_t n, void *data)
     d.received += k;
     t.lastByte = Clock::now(); // after any wait for the reader
     return k;
+}
+
+std::size_t onHeader(char *p, std::size_t size, std::size_t n, void *data)
+{
+    return guarded(data, std::size_t(0), [&](Try &t) { return takeHeader(t, p, size, n); });
+}
+
+std::size_t onBody(char *p, std::size_t size, std::size_t n, void *data)
+{
+    return guarded(data, std::size_t(0), [&](Try &t) { return takeBody(t, p, size, n); });
 }
 
 int onProgress(void *data, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
@@ -293,23 +320,20 @@ int onProgress(void *data, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 // What came of a try.
 enum class Outcome { Done, Retry, Failed };
 
-// Makes one request for the file from D.received on, and hands on what it
-// brings. FILE is what the first answer said.
-Outcome tryOnce(Download &d, FileSeen &file, unsigned &tries)
+// The handles of a request, freed however it ends.
+struct CurlFree {
+    void operator()(CURL *c) const { curl_easy_cleanup(c); }
+    void operator()(curl_slist *l) const { curl_slist_free_all(l); }
+};
+using CurlPtr = std::unique_ptr<CURL, CurlFree>;
+using HeadersPtr = std::unique_ptr<curl_slist, CurlFree>;
+
+// Sets up T's request on CURL: the file from T.from on, resumed from the
+// same file if T.from is not 0; HEADERS and RANGE keep what it points to,
+// ERROR takes libcurl's words.
+void setUpRequest(Try &t, CURL *curl, HeadersPtr &headers, std::string &range, char *error)
 {
-    CURL *curl = curl_easy_init();
-    if (curl == nullptr) {
-        d.failure = Failure{};
-        d.failure.kind = FailureKind::OutOfMemory;
-        return Outcome::Failed;
-    }
-    Try t;
-    t.d = &d;
-    t.file = &file;
-    t.curl = curl;
-    t.from = d.received;
-    t.windowBytes = d.received;
-    char error[CURL_ERROR_SIZE] = "";
+    const Download &d = *t.d;
     const long stall = std::max(1L, static_cast<long>(d.settings.stall + 0.999));
     curl_easy_setopt(curl, CURLOPT_URL, d.url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -329,24 +353,21 @@ Outcome tryOnce(Download &d, FileSeen &file, unsigned &tries)
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
     if (!d.settings.caBundle.empty())
         curl_easy_setopt(curl, CURLOPT_CAINFO, d.settings.caBundle.c_str());
-    struct curl_slist *headers = nullptr;
-    std::string range;
-    if (t.from != 0) {
-        range = std::to_string(t.from) + "-";
-        curl_easy_setopt(curl, CURLOPT_RANGE, range.c_str());
-        if (!file.validator.empty()) {
-            headers = curl_slist_append(headers, ("If-Range: " + file.validator).c_str());
-            curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-        }
+    if (t.from == 0)
+        return;
+    range = std::to_string(t.from) + "-";
+    curl_easy_setopt(curl, CURLOPT_RANGE, range.c_str());
+    if (!t.file->validator.empty()) {
+        headers.reset(curl_slist_append(nullptr, ("If-Range: " + t.file->validator).c_str()));
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
     }
-    const CURLcode code = curl_easy_perform(curl);
-    if (!t.checked && code == CURLE_OK) { // an answer with no body
-        t.checked = true;
-        t.refused = !answerIsTheFile(t, file);
-    }
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+}
 
+// What came of T, whose transfer ended with CODE (libcurl's words in
+// ERROR): done, to be retried (TRIES counting the retries), or failed with
+// D.failure set.
+Outcome outcomeOf(Download &d, const Try &t, CURLcode code, const char *error, unsigned &tries)
+{
     const std::string at = std::to_string(d.received);
     if (d.stop || t.refused)
         return Outcome::Failed;
@@ -363,7 +384,7 @@ Outcome tryOnce(Download &d, FileSeen &file, unsigned &tries)
                                  (most == 0 ? "" : ", and " + std::to_string(most) + " tries to resume it failed"));
         return Outcome::Failed;
     }
-    const bool short_ = code == CURLE_OK && file.length != 0 && d.received < file.length;
+    const bool short_ = code == CURLE_OK && t.file->length != 0 && d.received < t.file->length;
     if (code == CURLE_OK && !short_)
         return Outcome::Done;
     const std::string why = error[0] != '\0' ? error : curl_easy_strerror(code);
@@ -397,6 +418,33 @@ Outcome tryOnce(Download &d, FileSeen &file, unsigned &tries)
         setNetworkFailure(d, why);
         return Outcome::Failed;
     }
+}
+
+// Makes one request for the file from D.received on, and hands on what it
+// brings. FILE is what the first answer said.
+Outcome tryOnce(Download &d, FileSeen &file, unsigned &tries)
+{
+    const CurlPtr curl(curl_easy_init());
+    if (curl == nullptr)
+        throw std::bad_alloc();
+    Try t;
+    t.d = &d;
+    t.file = &file;
+    t.curl = curl.get();
+    t.from = d.received;
+    t.windowBytes = d.received;
+    char error[CURL_ERROR_SIZE] = "";
+    HeadersPtr headers;
+    std::string range;
+    setUpRequest(t, curl.get(), headers, range, error);
+    const CURLcode code = curl_easy_perform(curl.get());
+    if (t.thrown) // out of a callback, where it could not go through libcurl
+        std::rethrow_exception(t.thrown);
+    if (!t.checked && code == CURLE_OK) { // an answer with no body
+        t.checked = true;
+        t.refused = !answerIsTheFile(t, file);
+    }
+    return outcomeOf(d, t, code, error, tries);
 }
 
 // The thread of D: tries until the file is whole, it fails, or the reader

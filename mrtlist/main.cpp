@@ -439,6 +439,24 @@ std::vector<Dump> updatesMeeting(const Collector &c, std::vector<Dump> dumps, st
     return out;
 }
 
+// The names of --collectors=TEXT; a name that no folder can have is a
+// usage error.
+std::vector<std::string> collectorList(const char *text)
+{
+    std::vector<std::string> names;
+    for (const char *p = text;;) {
+        const char *comma = std::strchr(p, ',');
+        const std::string name(p, comma != nullptr ? std::size_t(comma - p) : std::strlen(p));
+        if (!isFolderName(name))
+            usageError("invalid collector name: '" + name + "' (rrcNN, route-views2, or the folder of a "
+                                                            "RouteViews collector)");
+        names.push_back(name);
+        if (comma == nullptr)
+            return names;
+        p = comma + 1;
+    }
+}
+
 Request parseOptions(int argc, char **argv)
 {
     const option longOptions[] = {
@@ -479,20 +497,7 @@ Request parseOptions(int argc, char **argv)
         case optionSince: r.since = time(optarg), r.sinceGiven = true; break;
         case optionUntil: r.until = time(optarg), r.untilGiven = true; break;
         case '0': r.null = true; break;
-        case optionCollectors:
-            r.collectors.clear();
-            for (const char *p = optarg;;) {
-                const char *comma = std::strchr(p, ',');
-                const std::string name(p, comma != nullptr ? std::size_t(comma - p) : std::strlen(p));
-                if (!isFolderName(name))
-                    usageError("invalid collector name: '" + name + "' (rrcNN, route-views2, or the folder of a "
-                                                                    "RouteViews collector)");
-                r.collectors.push_back(name);
-                if (comma == nullptr)
-                    break;
-                p = comma + 1;
-            }
-            break;
+        case optionCollectors: r.collectors = collectorList(optarg); break;
         case optionProject:
             r.onlyRIS = std::strcmp(optarg, "ris") == 0;
             r.onlyRouteViews = std::strcmp(optarg, "routeviews") == 0;

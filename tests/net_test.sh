@@ -167,13 +167,15 @@ fi
 # Memory that runs out on the downloading thread, where the build can make
 # it: said as such, status 1, no ranking, no hang.
 if [ "${3:-0}" = 1 ]; then
-  for step in 1 2; do
+  # Between tries, and inside libcurl's callback for the body, where what
+  # is thrown must not go through libcurl.
+  for fault in download:memory:1 download:memory:2 body:memory:1 body:memory:5; do
     set +e
-    err=$(ASPATHS_FAULT=download:memory:$step timeout 60 "$build/asdegree" "$url/_fault/drop:5000/rib.gz" 2>&1 > "$tmp/out")
+    err=$(ASPATHS_FAULT=$fault timeout 60 "$build/asdegree" "$url/_fault/drop:5000/rib.gz" 2>&1 > "$tmp/out")
     status=$?
     set -e
     [ "$status" = 1 ] && [ ! -s "$tmp/out" ] && [ "$err" = "asdegree: $url/_fault/drop:5000/rib.gz: out of memory" ] ||
-      fail "memory on the downloading thread, try $step: $status '$err'"
+      fail "memory on the downloading thread, $fault: $status '$err'"
     passed=$((passed + 1))
   done
 fi
