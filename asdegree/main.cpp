@@ -23,7 +23,6 @@
 #include "line_check.h"
 #include "mrt_read.h"
 #include "options.h"
-#include "select_options.h"
 #include "platform.h"
 #include "progress.h"
 #include "names.h"
@@ -93,6 +92,17 @@ const char usageText[] =
     "\n"
     "Exit status: 0 if all went well; 1 if an input could not be read, was damaged\n"
     "or is not route data, or memory or writing failed; 2 for a wrong option.\n";
+
+// The getopt_long values of asdegree's own long options.
+enum AsdegreeOption {
+    optionLinks = optionOwn,
+    optionTransit,
+    optionStats,
+    optionFormat,
+    optionNames,
+    optionEachFamily,
+    optionDownloads,
+};
 
 // The value of -n: a whole number, 0 or more.
 std::size_t topValue(const char *text)
@@ -241,7 +251,7 @@ void warnIfFamilyMissing(const std::string &name, const Settings &settings, std:
         family.ipv4 = !ipv6;
         family.ipv6 = ipv6;
         family.shown += std::string(family.shown.empty() ? "" : " ") + (ipv6 ? "-6" : "-4");
-        warnIfNoneSelected(name, family, ipv6 ? routes6 : routes4, routes);
+        sayWarning(name, noneSelected(family, ipv6 ? routes6 : routes4, routes));
     }
 }
 
@@ -277,14 +287,14 @@ bool readDump(Input &in, const Settings &settings, Progress &progress)
     progressEnd(progress);
     if (!ok)
         inputFailure(in);
-    const bool sound = reportMalformed(in, state) && ok;
-    warnIfNoneSelected(in.name, settings.select, state.routes4 + state.routes6,
-                       state.routes4 + state.routes6 + state.unselectedRoutes);
+    const bool sound = sayFailure(in.name, malformedRecords(state)) && ok;
+    sayWarning(in.name, noneSelected(settings.select, state.routes4 + state.routes6,
+                                     state.routes4 + state.routes6 + state.unselectedRoutes));
     if (state.routes4 + state.routes6 != 0)
         warnIfFamilyMissing(in.name, settings, state.routes4, state.routes6,
                             state.routes4 + state.routes6 + state.unselectedRoutes);
     if (settings.stats)
-        reportMRTStats(in, state, "ranked");
+        sayAbout(in.name, mrtStats(state, "ranked"));
     return sound;
 }
 
@@ -339,7 +349,7 @@ bool readRecords(Input &in, const Settings &settings, Progress &progress)
     if (!ok)
         inputFailure(in);
     const std::uint64_t routes = lines - others - unselected;
-    warnIfNoneSelected(in.name, settings.select, routes, routes + unselected);
+    sayWarning(in.name, noneSelected(settings.select, routes, routes + unselected));
     if (routes != 0)
         warnIfFamilyMissing(in.name, settings, routes - routes6, routes6, routes + unselected);
     if (settings.stats)
@@ -539,7 +549,7 @@ Options parseOptions(int argc, char **argv)
         {"help", no_argument, nullptr, optionHelp},
         {"version", no_argument, nullptr, optionVersion},
     };
-    addSelectionOptions(longOptions);
+    addNamedOptions(longOptions, selectionOptions);
     addInputOptions(longOptions);
     longOptions.push_back({nullptr, 0, nullptr, 0});
     Options o;
@@ -547,7 +557,11 @@ Options parseOptions(int argc, char **argv)
     bool topGiven = false, quiet = false, formatGiven = false;
     opterr = 0;
     for (int c; (c = getopt_long(argc, argv, ":n:46qj:", longOptions.data(), nullptr)) != -1;) {
-        if (selectionOption(c, optarg, settings.select) || inputOption(c, optarg, o.input))
+        if (namedOption(c, optarg, selectionOptions,
+                        [&](const std::string &name, const char *arg) {
+                            return takeSelectionOption(name, arg, settings.select);
+                        }) ||
+            inputOption(c, optarg, o.input))
             continue;
         switch (c) {
         case 'n':

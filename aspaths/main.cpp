@@ -21,7 +21,6 @@
 #include "path_output.h"
 #include "progress.h"
 #include "select.h"
-#include "select_options.h"
 #include "sessions.h"
 
 const char *programName = "aspaths";
@@ -85,6 +84,9 @@ const char usageText[] =
     "damaged (all its sound routes are still written) or is not route data;\n"
     "2 for a wrong option. A selection that leaves none of an input's routes is\n"
     "said on standard error, with status 0.\n";
+
+// The getopt_long values of aspaths's own long options.
+enum AspathsOption { optionStats = optionOwn, optionPeers };
 
 // What was asked on the command line, beyond the operands.
 struct Settings {
@@ -182,11 +184,11 @@ bool dumpInto(Input &in, const Settings &settings, Sink &sink, Progress &progres
     progressEnd(progress);
     if (!ok)
         inputFailure(in);
-    ok = reportMalformed(in, state) && ok;
-    warnIfNoneSelected(in.name, settings.select, state.routes4 + state.routes6,
-                       state.routes4 + state.routes6 + state.unselectedRoutes);
+    ok = sayFailure(in.name, malformedRecords(state)) && ok;
+    sayWarning(in.name, noneSelected(settings.select, state.routes4 + state.routes6,
+                                     state.routes4 + state.routes6 + state.unselectedRoutes));
     if (settings.stats)
-        reportMRTStats(in, state, "written");
+        sayAbout(in.name, mrtStats(state, "written"));
     return ok;
 }
 
@@ -299,7 +301,7 @@ bool operandPaths(const std::string &name, const Settings &settings, PathOutput 
         if (!ok)
             inputFailure(in);
         if (selects(settings.select)) {
-            warnIfNoneSelected(in.name, settings.select, counts.written, counts.routes);
+            sayWarning(in.name, noneSelected(settings.select, counts.written, counts.routes));
             ok = unmixed(in, counts) && ok;
         }
         if (ok && counts.lines != 0 && !counts.sawRecord)
@@ -323,7 +325,7 @@ int run(int argc, char **argv)
         {"help", no_argument, nullptr, optionHelp},
         {"version", no_argument, nullptr, optionVersion},
     };
-    addSelectionOptions(longOptions);
+    addNamedOptions(longOptions, selectionOptions);
     addInputOptions(longOptions);
     longOptions.push_back({nullptr, 0, nullptr, 0});
     Settings settings;
@@ -331,7 +333,11 @@ int run(int argc, char **argv)
     InputOptions input;
     opterr = 0;
     for (int c; (c = getopt_long(argc, argv, ":46qj:", longOptions.data(), nullptr)) != -1;) {
-        if (selectionOption(c, optarg, settings.select) || inputOption(c, optarg, input))
+        if (namedOption(c, optarg, selectionOptions,
+                        [&](const std::string &name, const char *arg) {
+                            return takeSelectionOption(name, arg, settings.select);
+                        }) ||
+            inputOption(c, optarg, input))
             continue;
         switch (c) {
         case optionStats:

@@ -39,6 +39,16 @@ inline bool wholeNumber(const char *p, const char *end, std::uint64_t max, std::
     return true;
 }
 
+// Reads the decimal digits at P, a text ended by a NUL (at least one digit,
+// at most MAX_DIGITS) as VALUE; returns the position after them, or nullptr.
+inline const char *leadingDigits(const char *p, int maxDigits, std::uint64_t &value)
+{
+    const char *end = p;
+    while (*end >= '0' && *end <= '9')
+        ++end;
+    return end - p <= maxDigits && wholeNumber(p, end, UINT64_MAX, value) ? end : nullptr;
+}
+
 // Loads the 8 bytes at P as a word whose lowest byte is the one at P.
 inline std::uint64_t load8(const char *p)
 {

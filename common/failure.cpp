@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "mrt_format.h"
-
 Failure systemFailure(int errnoValue)
 {
     Failure f;
@@ -11,30 +9,6 @@ Failure systemFailure(int errnoValue)
     f.detail = std::strerror(errnoValue);
     return f;
 }
-
-Failure recordCutShort(std::uint64_t at, std::uint64_t claimed, std::uint64_t held)
-{
-    Failure f;
-    f.kind = FailureKind::CutShort;
-    f.form = "MRT record";
-    f.at = at;
-    f.claimed = claimed;
-    f.held = held;
-    return f;
-}
-
-namespace {
-
-std::string cutShortRecord(const Failure &f)
-{
-    std::string m = "cut short: the input ends inside the MRT record at byte " + std::to_string(f.at);
-    if (f.held < mrtHeader)
-        return m + ": " + std::to_string(f.held) + " bytes of its 12-byte header";
-    return m + ": its header claims " + std::to_string(f.claimed) + " bytes of body, and " +
-           std::to_string(f.held - mrtHeader) + " follow";
-}
-
-} // namespace
 
 std::string failureMessage(const Failure &f)
 {
@@ -45,11 +19,12 @@ std::string failureMessage(const Failure &f)
         return "";
     case FailureKind::ReadError:
     case FailureKind::Unusable:
+    case FailureKind::Damaged:
     case FailureKind::Network:
         return f.detail;
     case FailureKind::CutShort:
-        if (form == "MRT record")
-            return cutShortRecord(f);
+        if (!f.detail.empty()) // a unit of FORM, described
+            return "cut short: the input ends inside the " + form + " at byte " + at + ": " + f.detail;
         return form + " data cut short at byte " + at;
     case FailureKind::Corrupt:
         return "corrupt " + form + " data at byte " + at;

@@ -9,6 +9,7 @@
 #include <deque>
 #include <mutex>
 #include <new>
+#include <string>
 #include <vector>
 
 #include <unistd.h>
@@ -265,16 +266,38 @@ inline void writeOut(const char *p, std::size_t n)
         writeFailure(err);
 }
 
+// Says on standard error TEXT about the input NAME.
+inline void sayAbout(const std::string &name, const std::string &text)
+{
+    std::fprintf(stderr, "%s: %s: %s\n", programName, name.c_str(), text.c_str());
+}
+
+// Says on standard error the warning TEXT about the input NAME, if there is
+// one (TEXT not empty).
+inline void sayWarning(const std::string &name, const std::string &text)
+{
+    if (!text.empty())
+        sayAbout(name, "warning: " + text);
+}
+
 // Says on standard error the warning TEXT about the input IN.
 inline void inputWarning(const Input &in, const char *text)
 {
-    std::fprintf(stderr, "%s: %s: warning: %s\n", programName, in.name.c_str(), text);
+    sayWarning(in.name, text);
 }
 
 // Says on standard error that the input IN failed, and why.
 inline void inputFailure(const Input &in)
 {
-    std::fprintf(stderr, "%s: %s: %s\n", programName, in.name.c_str(), failureMessage(in.failure).c_str());
+    sayAbout(in.name, failureMessage(in.failure));
+}
+
+// Says the failure F of the input NAME, if there is one; false if so.
+inline bool sayFailure(const std::string &name, const Failure &f)
+{
+    if (f)
+        sayAbout(name, failureMessage(f));
+    return !f;
 }
 
 #endif

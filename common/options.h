@@ -26,26 +26,15 @@
 #endif
 
 // getopt_long values of the options that have no short form: above every
-// character, so that a message can tell them from a short option.
+// character, so that a message can tell them from a short option. Those of
+// every program; then those that a lower floor takes by name (see
+// addNamedOptions); then each program's own.
 enum LongOnly {
     optionHelp = 256,
     optionVersion,
-    optionLinks,
-    optionTransit,
-    optionPeerAS,
-    optionNotPeerAS,
-    optionSince,
-    optionUntil,
-    optionSanitize,
-    optionStats,
     optionFiles0From,
-    optionPeerIP,
-    optionNotPeerIP,
-    optionPeers,
-    optionFormat,
-    optionNames,
-    optionEachFamily,
-    optionDownloads,
+    optionNamed = 300,
+    optionOwn = 400,
 };
 
 // Writes TEXT to standard output and ends the program with status 0.
@@ -93,6 +82,37 @@ inline unsigned threadsValue(const char *text)
     if (!wholeNumber(text, text + std::strlen(text), 1024, n))
         usageError(std::string("invalid number of threads: '") + text + "' (0 to 1024; 0 for every core)");
     return static_cast<unsigned>(n);
+}
+
+// Adds to TABLE the long options of NAMED, whose entries have a NAME and
+// whether they take a value (TAKES_VALUE): the Ith as optionNamed + I. An
+// entry named by one character is a short option, in the string of short
+// options instead.
+template <class Named, std::size_t N>
+void addNamedOptions(std::vector<option> &table, const Named (&named)[N])
+{
+    for (std::size_t i = 0; i != N; ++i)
+        if (named[i].name[1] != '\0')
+            table.push_back({named[i].name, named[i].takesValue ? required_argument : no_argument, nullptr,
+                             optionNamed + int(i)});
+}
+
+// If the option C of getopt_long, with its value ARG, is one of NAMED
+// (long, or short by its letter): TAKE(name, ARG), whose answer, if not
+// empty, is a usage error; true. False if C is none of NAMED.
+template <class Named, std::size_t N, class Take>
+bool namedOption(int c, const char *arg, const Named (&named)[N], Take take)
+{
+    for (std::size_t i = 0; i != N; ++i) {
+        const bool letter = named[i].name[1] == '\0' && c == named[i].name[0];
+        if (letter || c == optionNamed + int(i)) {
+            const std::string wrong = take(named[i].name, arg);
+            if (!wrong.empty())
+                usageError(wrong);
+            return true;
+        }
+    }
+    return false;
 }
 
 // What both programs are told of how to read their input.

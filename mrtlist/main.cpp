@@ -20,7 +20,7 @@
 #include "failure.h"
 #include "net.h"
 #include "options.h"
-#include "select.h"
+#include "utc_time.h"
 #include "workers.h"
 
 const char *programName = "mrtlist";
@@ -69,7 +69,7 @@ const char usageText[] =
     "read, or no dump matches; 2 for a wrong option.\n";
 
 enum MrtlistOption {
-    optionRibs = 256,
+    optionRibs = optionOwn,
     optionUpdates,
     optionAt,
     optionSince,
@@ -80,8 +80,6 @@ enum MrtlistOption {
     optionRisURL,
     optionRouteViewsURL,
     optionListings,
-    optionHelp,
-    optionVersion,
 };
 
 enum class Project { RIS, RouteViews };

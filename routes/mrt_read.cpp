@@ -1,13 +1,23 @@
 #include "mrt_read.h"
 
-#include <cstdio>
 #include <string>
 
-#include "io.h"
 
 using namespace mrt;
 
 namespace framing {
+
+Failure recordCutShort(std::uint64_t at, std::uint64_t claimed, std::uint64_t held)
+{
+    Failure f;
+    f.kind = FailureKind::CutShort;
+    f.form = "MRT record";
+    f.at = at;
+    f.detail = held < mrtHeader ? std::to_string(held) + " bytes of its 12-byte header"
+                                : "its header claims " + std::to_string(claimed) + " bytes of body, and " +
+                                      std::to_string(held - mrtHeader) + " follow";
+    return f;
+}
 
 Failure cutShortAt(const char *p, std::uint64_t at, std::uint64_t held)
 {
@@ -182,26 +192,24 @@ ssize_t readMore(Input &in, Held &h, std::uint64_t want)
 
 } // namespace framing
 
-bool reportMalformed(const Input &in, const MRTState &state)
+Failure malformedRecords(const MRTState &state)
 {
+    Failure f;
     if (state.skipped == 0)
-        return true;
-    std::fprintf(stderr, "%s: %s: skipped %llu malformed MRT record%s, the first at byte %llu\n", programName,
-                 in.name.c_str(), static_cast<unsigned long long>(state.skipped), state.skipped == 1 ? "" : "s",
-                 static_cast<unsigned long long>(state.firstSkipped));
-    return false;
+        return f;
+    f.kind = FailureKind::Damaged;
+    f.at = state.firstSkipped;
+    f.detail = "skipped " + std::to_string(state.skipped) + " malformed MRT record" + (state.skipped == 1 ? "" : "s") +
+               ", the first at byte " + std::to_string(state.firstSkipped);
+    return f;
 }
 
-void reportMRTStats(const Input &in, const MRTState &s, const char *taken)
+std::string mrtStats(const MRTState &s, const char *taken)
 {
-    std::fprintf(stderr,
-                 "%s: %s: mrt: %llu records, %llu routes %s (%llu IPv4, %llu IPv6), %llu withdrawals, "
-                 "%llu state changes, %llu malformed, %llu other records, %llu records and %llu routes not "
-                 "selected\n",
-                 programName, in.name.c_str(), (unsigned long long)s.records,
-                 (unsigned long long)(s.routes4 + s.routes6), taken, (unsigned long long)s.routes4,
-                 (unsigned long long)s.routes6, (unsigned long long)s.withdrawals,
-                 (unsigned long long)s.stateChanges, (unsigned long long)s.skipped,
-                 (unsigned long long)s.otherRecords, (unsigned long long)s.unselectedRecords,
-                 (unsigned long long)s.unselectedRoutes);
+    auto n = [](std::uint64_t v) { return std::to_string(v); };
+    return "mrt: " + n(s.records) + " records, " + n(s.routes4 + s.routes6) + " routes " + taken + " (" +
+           n(s.routes4) + " IPv4, " + n(s.routes6) + " IPv6), " + n(s.withdrawals) + " withdrawals, " +
+           n(s.stateChanges) + " state changes, " + n(s.skipped) + " malformed, " + n(s.otherRecords) +
+           " other records, " + n(s.unselectedRecords) + " records and " + n(s.unselectedRoutes) +
+           " routes not selected";
 }

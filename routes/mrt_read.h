@@ -39,18 +39,23 @@ template <class MakeSink>
 bool readMRTOnThreads(Input &in, MRTState &state, const Selection &select, unsigned threads, MakeSink makeSink,
                       Progress *progress = nullptr);
 
-// Says on standard error how many records of IN were malformed, if any, and
-// where the first was. False if any was.
-bool reportMalformed(const Input &in, const MRTState &state);
+// The failure of an input whose STATE counts malformed records: how many,
+// and where the first was; none if there were none.
+Failure malformedRecords(const MRTState &state);
 
-// Says on standard error, in one line, what the MRT input IN held; its
+// What an MRT input held, as STATE counts it, in one line for --stats; its
 // routes are TAKEN ("written", "ranked").
-void reportMRTStats(const Input &in, const MRTState &s, const char *taken);
+std::string mrtStats(const MRTState &s, const char *taken);
 
 // What the framing shares between its templates and its own code.
 namespace framing {
 
 using namespace mrt;
+
+// An MRT record at byte AT cut short: its header claims CLAIMED bytes of
+// body, and HELD bytes of the record were there (its header cut short if
+// fewer than 12).
+Failure recordCutShort(std::uint64_t at, std::uint64_t claimed, std::uint64_t held);
 
 // The failure for an input that ends HELD bytes into the record at P, byte
 // AT of the input: its header's claim, where the header is whole.

@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 
 #include "asn.h"
+#include "utc_time.h"
 
 bool selects(const Selection &select)
 {
@@ -14,53 +15,62 @@ bool selects(const Selection &select)
            select.since != all.since || select.until != all.until;
 }
 
-namespace {
+const SelectionOption selectionOptions[9] = {
+    {"4", false},          {"6", false},      {"peer-as", true}, {"not-peer-as", true}, {"peer-ip", true},
+    {"not-peer-ip", true}, {"since", true},   {"until", true},   {"sanitize", false},
+};
 
-// Reads the decimal digits at P (at least one, at most MAX_DIGITS) as VALUE;
-// returns the position after them, or nullptr.
-const char *digits(const char *p, int maxDigits, std::uint64_t &value)
+std::string takeSelectionOption(const std::string &name, const char *arg, Selection &select)
 {
-    const char *end = p;
-    while (*end >= '0' && *end <= '9')
-        ++end;
-    return end - p <= maxDigits && wholeNumber(p, end, UINT64_MAX, value) ? end : nullptr;
+    auto show = [&](const std::string &option, bool withValue = true) {
+        if (!select.shown.empty())
+            select.shown += ' ';
+        select.shown += option;
+        if (withValue)
+            select.shown += std::string("=") + arg;
+    };
+    if (name == "4" || name == "6") {
+        if (!(name == "4" ? select.ipv4 : select.ipv6))
+            return "options '-4' and '-6' cannot be given together";
+        (name == "4" ? select.ipv6 : select.ipv4) = false;
+        show("-" + name, false);
+    } else if (name == "peer-as" || name == "not-peer-as") {
+        const bool not_ = name == "not-peer-as";
+        if (!select.peers.empty() && select.notPeers != not_)
+            return "options '--peer-as' and '--not-peer-as' cannot be given together";
+        if (!parsePeerList(arg, select.peers))
+            return std::string("invalid list of peer ASNs: '") + arg + "'";
+        select.notPeers = not_;
+        show("--" + name);
+    } else if (name == "peer-ip" || name == "not-peer-ip") {
+        const bool not_ = name == "not-peer-ip";
+        if (!select.peerIPs.empty() && select.notPeerIPs != not_)
+            return "options '--peer-ip' and '--not-peer-ip' cannot be given together";
+        if (!parseAddressList(arg, select.peerIPs))
+            return std::string("invalid list of peer addresses: '") + arg + "'";
+        select.notPeerIPs = not_;
+        show("--" + name);
+    } else if (name == "since" || name == "until") {
+        std::int64_t t;
+        if (!parseTime(arg, t))
+            return std::string("invalid time: '") + arg +
+                   "' (Unix seconds, or UTC as 2026-12-01, 2026-12-01T06:00 or 2026-12-01T06:00:00)";
+        (name == "since" ? select.since : select.until) = t;
+        show("--" + name);
+        if (select.since >= select.until)
+            return "the time window is empty: --since " + std::to_string(select.since) + " is not before --until " +
+                   std::to_string(select.until) + " (Unix seconds)";
+    } else if (name == "sanitize") {
+        select.sanitize = true;
+    }
+    return {};
 }
-
-// Reads exactly N digits at P as VALUE; the position after them, or nullptr.
-const char *fixedDigits(const char *p, int n, std::uint64_t &value)
-{
-    // A shorter text ends at a NUL, which is no digit: nothing past it is read.
-    const char *end = p;
-    while (end != p + n && *end >= '0' && *end <= '9')
-        ++end;
-    return end == p + n && wholeNumber(p, end, UINT64_MAX, value) ? end : nullptr;
-}
-
-// Days from 1970-01-01 to the date Y-M-D of the proleptic Gregorian calendar.
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const std::int64_t yoe = y - era * 400;
-    const std::int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-unsigned daysInMonth(std::uint64_t y, std::uint64_t m)
-{
-    static const unsigned days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return m == 2 && leap ? 29 : days[m - 1];
-}
-
-} // namespace
 
 bool parsePeerList(const char *text, std::vector<std::uint32_t> &peers)
 {
     for (const char *p = text;; ++p) {
         std::uint64_t as;
-        p = digits(p, 10, as);
+        p = leadingDigits(p, 10, as);
         if (p == nullptr || as > 4294967295u || (*p != ',' && *p != '\0'))
             return false;
         peers.push_back(static_cast<std::uint32_t>(as));
@@ -117,34 +127,6 @@ std::string noneSelected(const Selection &select, std::uint64_t selected, std::u
         return {};
     return "none of " + std::to_string(routes) + (routes == 1 ? " route" : " routes") + " selected (" +
            select.shown + ")";
-}
-
-bool parseTime(const char *text, std::int64_t &seconds)
-{
-    std::uint64_t v;
-    const char *p = digits(text, 18, v);
-    if (p != nullptr && *p == '\0') {
-        seconds = static_cast<std::int64_t>(v);
-        return true;
-    }
-    std::uint64_t y, mo, d, h = 0, mi = 0, s = 0;
-    p = fixedDigits(text, 4, y);
-    if (p == nullptr || *p++ != '-' || (p = fixedDigits(p, 2, mo)) == nullptr || *p++ != '-' ||
-        (p = fixedDigits(p, 2, d)) == nullptr)
-        return false;
-    if (*p == 'T') {
-        if ((p = fixedDigits(p + 1, 2, h)) == nullptr || *p++ != ':' || (p = fixedDigits(p, 2, mi)) == nullptr)
-            return false;
-        if (*p == ':' && (p = fixedDigits(p + 1, 2, s)) == nullptr)
-            return false;
-    }
-    if (*p == 'Z')
-        ++p;
-    if (*p != '\0' || mo < 1 || mo > 12 || d < 1 || d > daysInMonth(y, mo) || h > 23 || mi > 59 || s > 59)
-        return false;
-    seconds = daysFromCivil(static_cast<std::int64_t>(y), unsigned(mo), unsigned(d)) * 86400 +
-              static_cast<std::int64_t>(h * 3600 + mi * 60 + s);
-    return true;
 }
 
 char *sanitizeLine(char *begin, char *end)

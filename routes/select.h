@@ -97,6 +97,20 @@ inline bool selectsPeerAddress(const Selection &select)
 // False if TEXT is not such a list.
 bool parseAddressList(const char *text, std::vector<PeerAddress> &list);
 
+// An option that chooses routes or what is kept of their paths, the same in
+// both programs: its name (a letter for -4 and -6, as given after "--" for
+// the others), and whether it takes a value.
+struct SelectionOption {
+    const char *name;
+    bool takesValue;
+};
+extern const SelectionOption selectionOptions[9];
+
+// Takes the option NAME of selectionOptions, with its value ARG (nullptr if
+// it takes none), into SELECT. Returns what is wrong with it, in the words
+// of a usage error, or "" if nothing is.
+std::string takeSelectionOption(const std::string &name, const char *arg, Selection &select);
+
 // If SELECT chooses routes and chose none (SELECTED 0) of the ROUTES routes
 // of an input, what to warn of; empty if not.
 std::string noneSelected(const Selection &select, std::uint64_t selected, std::uint64_t routes);
@@ -104,11 +118,6 @@ std::string noneSelected(const Selection &select, std::uint64_t selected, std::u
 // Adds the ASNs of TEXT, "ASN[,ASN]...", each 0 to 4294967295, to PEERS.
 // False if TEXT is not such a list.
 bool parsePeerList(const char *text, std::vector<std::uint32_t> &peers);
-
-// Reads TEXT as a time: Unix seconds, or UTC as 2026-12-01, 2026-12-01T06:00
-// or 2026-12-01T06:00:00, each with an optional Z. False if it is none of
-// these (an offset or a fraction included).
-bool parseTime(const char *text, std::int64_t &seconds);
 
 // The ASNs that no real network holds, each range with the document that
 // sets it apart, in increasing order. Everything above 2147483647 is left

@@ -9,6 +9,7 @@
 #include "run.h"
 #include "select.h"
 #include "select_sample.h"
+#include "utc_time.h"
 
 namespace {
 
