@@ -294,7 +294,7 @@ bool readDump(Input &in, const Settings &settings, Progress &progress)
         warnIfFamilyMissing(in.name, settings, state.routes4, state.routes6,
                             state.routes4 + state.routes6 + state.unselectedRoutes);
     if (settings.stats)
-        sayAbout(in.name, mrtStats(state, "ranked"));
+        say(in.name, mrtStats(state, "ranked"));
     return sound;
 }
 
@@ -353,12 +353,10 @@ bool readRecords(Input &in, const Settings &settings, Progress &progress)
     if (routes != 0)
         warnIfFamilyMissing(in.name, settings, routes - routes6, routes6, routes + unselected);
     if (settings.stats)
-        std::fprintf(stderr, "%s: %s: text: %llu lines, %llu routes ranked, %llu not route records, %llu not selected\n",
-                     programName, in.name.c_str(), (unsigned long long)lines, (unsigned long long)routes,
-                     (unsigned long long)others, (unsigned long long)unselected);
+        say(in.name, "text: " + std::to_string(lines) + " lines, " + std::to_string(routes) + " routes ranked, " +
+                         std::to_string(others) + " not route records, " + std::to_string(unselected) + " not selected");
     if (ok && firstPathLine != 0) {
-        std::fprintf(stderr, "%s: %s: line %llu: a path line among route records\n", programName, in.name.c_str(),
-                     (unsigned long long)firstPathLine);
+        say(in.name, "line " + std::to_string(firstPathLine) + ": a path line among route records");
         ok = false;
     }
     return ok;
@@ -442,10 +440,8 @@ bool readLines(Input &in, const Settings &settings, KeptLine &last, Progress &pr
     if (!ok)
         inputFailure(in);
     if (shapes.links != 0 && shapes.paths == 0 && !said.linksSanitized) {
-        std::fprintf(stderr,
-                     "%s: %s: warning: it holds links, not whole paths: --sanitize removes loops only from whole "
-                     "paths, so it belongs in the map step (asdegree --sanitize --links DUMP)\n",
-                     programName, in.name.c_str());
+        sayWarning(in.name, "it holds links, not whole paths: --sanitize removes loops only from whole paths, so it "
+                            "belongs in the map step (asdegree --sanitize --links DUMP)");
         said.linksSanitized = true;
     }
     return ok;
@@ -462,17 +458,15 @@ bool readPathLines(Input &in, const Settings &settings, KeptLine &last, Progress
     bool ok = readLines(in, settings, last, progress, said, check, lines);
     const std::uint64_t junk = check.junk.load();
     if (settings.stats)
-        std::fprintf(stderr, "%s: %s: path lines: %llu lines, %llu new %s, %llu with text that is no AS number\n",
-                     programName, in.name.c_str(), (unsigned long long)lines,
-                     (unsigned long long)(countLinks(settings.transit) - before),
-                     settings.transit ? "transit links" : "links", (unsigned long long)junk);
+        say(in.name, "path lines: " + std::to_string(lines) + " lines, " +
+                         std::to_string(countLinks(settings.transit) - before) + " new " +
+                         (settings.transit ? "transit links" : "links") + ", " + std::to_string(junk) +
+                         " with text that is no AS number");
     if (junk != 0 && inputNamed(in))
-        std::fprintf(stderr, "%s: %s: warning: %llu path lines hold text that is no AS number, the first at line %llu\n",
-                     programName, in.name.c_str(), (unsigned long long)junk,
-                     (unsigned long long)check.firstJunk.line + 1);
+        sayWarning(in.name, std::to_string(junk) + " path lines hold text that is no AS number, the first at line " +
+                                std::to_string(check.firstJunk.line + 1));
     if (ok && check.firstRecord.block != noSpot.block) {
-        std::fprintf(stderr, "%s: %s: line %llu: a route record among path lines\n", programName, in.name.c_str(),
-                     (unsigned long long)check.firstRecord.line + 1);
+        say(in.name, "line " + std::to_string(check.firstRecord.line + 1) + ": a route record among path lines");
         ok = false;
     }
     return ok;
@@ -636,13 +630,9 @@ int run(int argc, char **argv)
     transitLinks = transit;
     // The names are read beside the routes, on a thread to spare.
     Names names;
-    std::string namesError;
     Workers namesReader;
     if (namesFile != nullptr)
-        namesReader.start([&] {
-            if (!readNames(namesFile, names, namesError))
-                names.clear();
-        });
+        namesReader.start([&] { readNames(namesFile, names); });
     adviseHugePages();
     asindex.reserve(1 << 17); // a full table holds some 80,000 ASes
     KeptLine last;
@@ -658,11 +648,7 @@ int run(int argc, char **argv)
             return 1; // a ranking that misses an input is wrong: none
     }
     if (namesFile != nullptr) {
-        namesReader.join();
-        if (!namesError.empty()) {
-            std::fprintf(stderr, "%s: %s\n", programName, namesError.c_str());
-            return 1; // a wrong join is worse than none
-        }
+        namesReader.join(); // a names file that is wrong gives no report: a wrong join is worse than none
         style.names = &names;
     }
     compactAll();
@@ -695,5 +681,5 @@ int run(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    return runReportingMemory(run, argc, argv);
+    return runReporting(run, argc, argv);
 }

@@ -93,9 +93,14 @@ struct Reading {
     Section section;
     std::uint64_t number = 0; // of the line read
     bool caida = false;       // the file has said its format
-    std::string error;        // the first line that is wrong, and how
-    // Where the line stands, for a message.
-    std::string where() const { return file + ":" + std::to_string(number) + ": "; }
+    std::string wrongAt;      // the first line that is wrong ("FILE:LINE"), if any
+    std::string error;        // how it is wrong
+    // Notes that the line read is wrong, as WHY says.
+    void wrong(std::string why)
+    {
+        wrongAt = file + ":" + std::to_string(number);
+        error = std::move(why);
+    }
     Reading(const std::string &file, Names &names) : file(file), names(names) {}
 };
 
@@ -106,8 +111,8 @@ void readCaidaLine(Reading &r, std::string_view line)
     std::string_view f[maxFields];
     const std::size_t n = fieldsOf(line, f);
     if (n != section.fields) {
-        r.error = r.where() + (n > maxFields ? "more than " + std::to_string(maxFields) : std::to_string(n)) +
-                  " fields where the format names " + std::to_string(section.fields);
+        r.wrong((n > maxFields ? "more than " + std::to_string(maxFields) : std::to_string(n)) +
+                " fields where the format names " + std::to_string(section.fields));
         return;
     }
     if (section.kind == Section::Organizations) {
@@ -119,7 +124,7 @@ void readCaidaLine(Reading &r, std::string_view line)
     }
     std::int64_t as;
     if (!asNumber(f[section.as], as)) {
-        r.error = r.where() + "not an AS number: '" + std::string(f[section.as]) + "'";
+        r.wrong("not an AS number: '" + std::string(f[section.as]) + "'");
         return;
     }
     AS &a = r.ases[as];
@@ -149,7 +154,7 @@ void readNamesLine(Reading &r, std::string_view line)
         r.section = sectionOf(line.substr(format.size()));
         r.caida = true;
         if (r.section.kind == Section::None)
-            r.error = r.where() + "a format of neither organizations (org_id, org_name) nor ASes (aut, aut_name)";
+            r.wrong("a format of neither organizations (org_id, org_name) nor ASes (aut, aut_name)");
         return;
     }
     if (r.caida)
@@ -159,7 +164,7 @@ void readNamesLine(Reading &r, std::string_view line)
     std::int64_t as;
     const std::size_t name = blank == std::string_view::npos ? blank : line.find_first_not_of(" \t", blank);
     if (name == std::string_view::npos || !asNumber(line.substr(0, blank), as)) {
-        r.error = r.where() + "neither a line of CAIDA's AS-to-organization file nor 'ASN name'";
+        r.wrong("neither a line of CAIDA's AS-to-organization file nor 'ASN name'");
         return;
     }
     r.names[as].name = line.substr(name);
@@ -167,26 +172,25 @@ void readNamesLine(Reading &r, std::string_view line)
 
 } // namespace
 
-bool readNames(const std::string &file, Names &names, std::string &error)
+void readNames(const std::string &file, Names &names)
 {
     if (faultHere("names", "memory"))
         throw std::bad_alloc();
     Input in;
-    if (!openInput(in, file, false)) {
-        error = file + ": " + failureMessage(in.failure);
-        closeInput(in);
-        return false;
-    }
+    if (!openInput(in, file, false))
+        throw Fatal{file, in.failure};
     Reading r(file, names);
     const bool ok = forEachLine(
         in, [&](const char *begin, const char *end) { readNamesLine(r, std::string_view(begin, std::size_t(end - begin))); },
         [] {});
-    error = std::move(r.error);
     if (!ok)
-        error = file + ": " + failureMessage(in.failure);
-    closeInput(in);
-    if (!error.empty())
-        return false;
+        throw Fatal{file, in.failure};
+    if (!r.error.empty()) {
+        Failure f;
+        f.kind = FailureKind::Unusable;
+        f.detail = r.error;
+        throw Fatal{r.wrongAt, f};
+    }
     names.reserve(names.size() + r.ases.size());
     for (auto &[as, a] : r.ases) {
         ASName &n = names[as];
@@ -195,5 +199,4 @@ bool readNames(const std::string &file, Names &names, std::string &error)
         if (org != r.orgs.end())
             n.country = org->second.country;
     }
-    return true;
 }

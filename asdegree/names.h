@@ -18,9 +18,9 @@ using Names = std::unordered_map<std::int64_t, ASName>;
 // either CAIDA's as-org2info file, whose sections (organizations, ASes, in
 // either order) each open with a "# format:" line naming their fields, or
 // lines of an ASN, white space and a name (the rest of the line). Other
-// lines starting with "#", and empty lines, are comments. False, with
-// ERROR set to the message (naming the file and the line), if it cannot be
-// read or a line fits neither form.
-bool readNames(const std::string &file, Names &names, std::string &error);
+// lines starting with "#", and empty lines, are comments. A file that
+// cannot be read, or a line that fits neither form, is Fatal, naming the
+// file (and the line).
+void readNames(const std::string &file, Names &names);
 
 #endif

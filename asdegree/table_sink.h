@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "select.h"
+#include "sink.h"
 
-struct PathSink {
+struct PathSink : SinkBase {
     // Takes each path; or, if TAKE_FAMILY is set, it does, told whether the
     // routes of the path go to IPv4 prefixes, to IPv6 ones, or to both.
     void (*take)(const std::int64_t *asns, std::size_t n) = nullptr;
@@ -41,10 +42,6 @@ struct PathSink {
             take(p.asns->data(), kept);
     }
 
-    static constexpr bool countsSessions = false;
-    void session(std::uint32_t, const PeerAddress &) {}
-    void withdrawn(std::uint64_t) {}
-    void beforeRead() {}
     void batchDone()
     {
         if (done != nullptr)

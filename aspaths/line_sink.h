@@ -13,6 +13,7 @@
 #include "path_output.h"
 #include "select.h"
 #include "sessions.h"
+#include "sink.h"
 
 // The decimal text of ASNs written lately, by a hash of the ASN: a table's
 // paths name the same few thousand ASes over and over, and copying a text
@@ -37,7 +38,7 @@ void repeatLine(PathOutput &out, const char *begin, std::size_t size, std::uint6
 // Writes each path as its path line into OUT, once for every route; with
 // SANITIZE, the line ends after the ASNs --sanitize keeps.
 template <bool sanitize>
-struct LineSink {
+struct LineSink : SinkBase {
     // The most ASNs of a line whose starts are kept, for sanitizing.
     static constexpr std::size_t keptStarts = 64;
 
@@ -99,15 +100,11 @@ struct LineSink {
             repeatLine(out, p.begin, p.at - p.begin, ipv4 + ipv6);
     }
 
-    static constexpr bool countsSessions = false;
-    void session(std::uint32_t, const PeerAddress &) {}
-    void withdrawn(std::uint64_t) {}
     void beforeRead() { flushPaths(out); }
-    void batchDone() {}
 };
 
 // Counts the routes and withdrawals of each session into SESSIONS.
-struct SessionSink {
+struct SessionSink : SinkBase {
     Sessions &sessions;
     std::uint32_t peerAS = 0;
     PeerAddress address;
@@ -134,8 +131,6 @@ struct SessionSink {
         address = a;
     }
     void withdrawn(std::uint64_t n) { counts().withdrawals += n; }
-    void beforeRead() {}
-    void batchDone() {}
 };
 
 #endif

@@ -128,9 +128,8 @@ bool unmixed(const Input &in, const TextCounts &counts)
     if (counts.firstRecord == 0 || counts.firstPathLine == 0)
         return true;
     const bool records = counts.firstRecordAt < textFormLookAhead || counts.firstRecord < counts.firstPathLine;
-    std::fprintf(stderr, "%s: %s: line %llu: %s\n", programName, in.name.c_str(),
-                 (unsigned long long)(records ? counts.firstPathLine : counts.firstRecord),
-                 records ? "a path line among route records" : "a route record among path lines");
+    say(in.name, "line " + std::to_string(records ? counts.firstPathLine : counts.firstRecord) + ": " +
+                     (records ? "a path line among route records" : "a route record among path lines"));
     return false;
 }
 
@@ -188,7 +187,7 @@ bool dumpInto(Input &in, const Settings &settings, Sink &sink, Progress &progres
     sayWarning(in.name, noneSelected(settings.select, state.routes4 + state.routes6,
                                      state.routes4 + state.routes6 + state.unselectedRoutes));
     if (settings.stats)
-        sayAbout(in.name, mrtStats(state, "written"));
+        say(in.name, mrtStats(state, "written"));
     return ok;
 }
 
@@ -307,9 +306,8 @@ bool operandPaths(const std::string &name, const Settings &settings, PathOutput 
         if (ok && counts.lines != 0 && !counts.sawRecord)
             inputWarning(in, "no route record in it (no line with a '|')");
         if (settings.stats && (in.fd >= 0 || in.download != nullptr))
-            std::fprintf(stderr, "%s: %s: text: %llu lines, %llu path lines written, %llu not selected\n",
-                         programName, in.name.c_str(), (unsigned long long)counts.lines,
-                         (unsigned long long)counts.written, (unsigned long long)counts.unselected);
+            say(in.name, "text: " + std::to_string(counts.lines) + " lines, " + std::to_string(counts.written) +
+                             " path lines written, " + std::to_string(counts.unselected) + " not selected");
         warnIfUnended(in);
     }
     closeInput(in);
@@ -380,5 +378,5 @@ int run(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    return runReportingMemory(run, argc, argv);
+    return runReporting(run, argc, argv);
 }

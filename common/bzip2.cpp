@@ -605,7 +605,7 @@ Failure decodeBzip2Blocks(const CompressedSource &source, const ContentSink &sin
     Failure end;
     while (nextBzip2Content(*b, content, end))
         if (!sink(std::move(content))) {
-            end.kind = FailureKind::Elsewhere;
+            end.kind = FailureKind::Stopped;
             return end;
         }
     return end;

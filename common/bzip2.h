@@ -32,8 +32,8 @@ using ContentSink = std::function<bool(std::vector<char> &&content)>;
 
 // Decodes the bzip2 data of SOURCE on THREADS threads, every stream of it,
 // and hands the content to SINK, less its first SKIP bytes. Returns no
-// failure at the end of the data, one of kind Elsewhere if SOURCE failed
-// or SINK stopped, or what is wrong with the data (corrupt, cut short,
+// failure at the end of the data, one of kind Elsewhere if SOURCE failed,
+// Stopped if SINK stopped, or what is wrong with the data (corrupt, cut short,
 // trailing garbage, at a byte; out of memory), after the content of every
 // sound block before the damage.
 Failure decodeBzip2Blocks(const CompressedSource &source, const ContentSink &sink, unsigned threads,

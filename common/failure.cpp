@@ -1,5 +1,6 @@
 #include "failure.h"
 
+#include <cstdio>
 #include <cstring>
 
 Failure systemFailure(int errnoValue)
@@ -10,12 +11,21 @@ Failure systemFailure(int errnoValue)
     return f;
 }
 
+void say(const std::string &name, const std::string &text)
+{
+    if (name.empty())
+        std::fprintf(stderr, "%s: %s\n", programName, text.c_str());
+    else
+        std::fprintf(stderr, "%s: %s: %s\n", programName, name.c_str(), text.c_str());
+}
+
 std::string failureMessage(const Failure &f)
 {
     const std::string form = f.form, at = std::to_string(f.at);
     switch (f.kind) {
     case FailureKind::None:
     case FailureKind::Elsewhere:
+    case FailureKind::Stopped:
         return "";
     case FailureKind::ReadError:
     case FailureKind::Unusable:
@@ -38,6 +48,8 @@ std::string failureMessage(const Failure &f)
         return "named as " + form + ", but holds " + f.detail;
     case FailureKind::OutOfMemory:
         return "out of memory";
+    case FailureKind::WriteError:
+        return "write error: " + f.detail;
     }
     return "";
 }

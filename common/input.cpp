@@ -623,16 +623,14 @@ CompressedSource bzip2Source(Input &in)
 void pumpBzip2(Input &in, Pump &p)
 {
     Decoder &d = *in.decoders[0];
-    bool closed = false; // by the reader
     const Failure result = decodeBzip2Blocks(
-        bzip2Source(in),
-        [&](std::vector<char> &&content) { return p.full.push(std::move(content)) || !(closed = true); },
-        inputThreads, d.produced);
-    // Elsewhere: the reader closed the input, or reading the file failed,
-    // the input's failure saying why.
-    if (result && result.kind != FailureKind::Elsewhere)
+        bzip2Source(in), [&](std::vector<char> &&content) { return p.full.push(std::move(content)); }, inputThreads,
+        d.produced);
+    // Elsewhere: reading the file failed, the input's failure saying why;
+    // Stopped: the reader closed the input.
+    if (result && result.kind != FailureKind::Elsewhere && result.kind != FailureKind::Stopped)
         in.failure = result;
-    p.failed = result && !(result.kind == FailureKind::Elsewhere && closed);
+    p.failed = result && result.kind != FailureKind::Stopped;
 }
 
 // The decompressing thread of IN: fills buffers, in order, until the

@@ -246,17 +246,15 @@ inline int writeAll(int fd, const char *p, std::size_t n)
     return 0;
 }
 
-// The name of the running program, for its messages.
-extern const char *programName;
-
 // Ends the program after a failed write with errno ERR: one line on standard
 // error and exit status 1. A reader that went away (EPIPE, when SIGPIPE is
 // ignored) ends it quietly, like SIGPIPE would.
 [[noreturn]] inline void writeFailure(int err)
 {
-    if (err != EPIPE)
-        std::fprintf(stderr, "%s: write error: %s\n", programName, std::strerror(err));
-    std::exit(1);
+    Failure f;
+    f.kind = err == EPIPE ? FailureKind::Stopped : FailureKind::WriteError;
+    f.detail = std::strerror(err);
+    throw Fatal{"", f};
 }
 
 // Writes [P, P + N) to standard output; a failure ends the program.
@@ -266,18 +264,12 @@ inline void writeOut(const char *p, std::size_t n)
         writeFailure(err);
 }
 
-// Says on standard error TEXT about the input NAME.
-inline void sayAbout(const std::string &name, const std::string &text)
-{
-    std::fprintf(stderr, "%s: %s: %s\n", programName, name.c_str(), text.c_str());
-}
-
 // Says on standard error the warning TEXT about the input NAME, if there is
 // one (TEXT not empty).
 inline void sayWarning(const std::string &name, const std::string &text)
 {
     if (!text.empty())
-        sayAbout(name, "warning: " + text);
+        say(name, "warning: " + text);
 }
 
 // Says on standard error the warning TEXT about the input IN.
@@ -289,14 +281,14 @@ inline void inputWarning(const Input &in, const char *text)
 // Says on standard error that the input IN failed, and why.
 inline void inputFailure(const Input &in)
 {
-    sayAbout(in.name, failureMessage(in.failure));
+    say(in.name, failureMessage(in.failure));
 }
 
 // Says the failure F of the input NAME, if there is one; false if so.
 inline bool sayFailure(const std::string &name, const Failure &f)
 {
     if (f)
-        sayAbout(name, failureMessage(f));
+        say(name, failureMessage(f));
     return !f;
 }
 

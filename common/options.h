@@ -41,7 +41,7 @@ enum LongOnly {
 [[noreturn]] inline void printAndExit(const std::string &text)
 {
     writeOut(text.data(), text.size());
-    std::exit(0);
+    throw EndProgram{0};
 }
 
 [[noreturn]] inline void printVersion()
@@ -53,9 +53,8 @@ enum LongOnly {
 // program with status 2.
 [[noreturn]] inline void usageError(const std::string &what)
 {
-    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", programName,
-                 what.c_str(), programName);
-    std::exit(2);
+    say("", what + "\nTry '" + programName + " --help' for more information.");
+    throw EndProgram{2};
 }
 
 // Says what is wrong with the option that getopt_long (opterr off, ":"
@@ -142,30 +141,39 @@ inline bool inputOption(int c, const char *arg, InputOptions &options)
     return true;
 }
 
-// Runs RUN(ARGC, ARGV) and returns its status; memory that runs out ends
-// it with one line and status 1, not an abort.
-inline int runReportingMemory(int (*run)(int, char **), int argc, char **argv)
+// Runs RUN(ARGC, ARGV) and returns its status: the program's main. A
+// failure thrown from anywhere below is said here, once, with status 1:
+// memory that runs out, a thread that could not start, a Fatal failure.
+inline int runReporting(int (*run)(int, char **), int argc, char **argv)
 {
     try {
         return run(argc, argv);
+    } catch (const EndProgram &end) {
+        return end.status;
+    } catch (const Fatal &fatal) {
+        if (fatal.failure.kind != FailureKind::Stopped)
+            say(fatal.name, failureMessage(fatal.failure));
+        return 1;
     } catch (const std::bad_alloc &) {
         Failure f;
         f.kind = FailureKind::OutOfMemory;
-        std::fprintf(stderr, "%s: %s\n", programName, failureMessage(f).c_str());
+        say("", failureMessage(f));
         return 1;
     } catch (const std::system_error &e) { // a thread that could not be started
-        std::fprintf(stderr, "%s: %s\n", programName, e.what());
+        say("", e.what());
         return 1;
     }
 }
 
-// Says on standard error that the list of file names NAME is unusable, and
-// why, and ends the program with status 1: a run over a list that cannot be
-// read must never look like a run over nothing.
+// Ends the program with status 1, the list of file names NAME unusable, as
+// WHY says: a run over a list that cannot be read must never look like a
+// run over nothing.
 [[noreturn]] inline void listFailure(const std::string &name, const std::string &why)
 {
-    std::fprintf(stderr, "%s: %s%s\n", programName, name.c_str(), why.c_str());
-    std::exit(1);
+    Failure f;
+    f.kind = FailureKind::Unusable;
+    f.detail = why;
+    throw Fatal{name, f};
 }
 
 // The file names of the list FILES0 ("-" for standard input), separated by
@@ -178,7 +186,7 @@ inline std::vector<std::string> namesFrom(const char *files0)
     const std::string shown = fromStdin ? "standard input" : files0;
     const int fd = fromStdin ? STDIN_FILENO : open(files0, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        listFailure(shown, std::string(": ") + std::strerror(errno));
+        listFailure(shown, std::strerror(errno));
     std::string text;
     char buf[65536];
     for (;;) {
@@ -188,7 +196,7 @@ inline std::vector<std::string> namesFrom(const char *files0)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            listFailure(shown, std::string(": ") + std::strerror(errno));
+            listFailure(shown, std::strerror(errno));
         text.append(buf, std::size_t(n));
     }
     if (!fromStdin)
@@ -201,13 +209,13 @@ inline std::vector<std::string> namesFrom(const char *files0)
         names.push_back(text.substr(at, end - at));
         const std::string where = ":" + std::to_string(names.size());
         if (names.back().empty())
-            listFailure(shown, where + ": invalid zero-length file name");
+            listFailure(shown + where, "invalid zero-length file name");
         if (fromStdin && names.back() == "-")
-            listFailure(shown, where + ": when reading file names from standard input, no file name of '-' allowed");
+            listFailure(shown + where, "when reading file names from standard input, no file name of '-' allowed");
         at = end + 1;
     }
     if (names.empty())
-        listFailure(shown, ": no file name in it, so nothing to read");
+        listFailure(shown, "no file name in it, so nothing to read");
     return names;
 }
 

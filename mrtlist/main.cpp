@@ -113,7 +113,7 @@ std::size_t listingsAtOnce = 8;
 // What fetching a listing gave: its entries, or why it failed.
 struct Listing {
     std::vector<std::string> names; // each href once, in order of first sight
-    std::string error;              // the message after "mrtlist: ", if it failed
+    Failure failure;
 };
 
 // The entries of PAGE: each href of it, relative, without "./" before it,
@@ -153,18 +153,21 @@ Listing fetchListing(const std::string &url)
         if (n == 0)
             break;
         if (n < 0) {
-            l.error = url + ": " + failureMessage(failure);
+            l.failure = failure;
             return l;
         }
         if (page.size() + std::size_t(n) > listingLimit) {
-            l.error = url + ": not a directory listing: larger than " + std::to_string(listingLimit >> 20) + " MiB";
+            l.failure.kind = FailureKind::Unusable;
+            l.failure.detail = "not a directory listing: larger than " + std::to_string(listingLimit >> 20) + " MiB";
             return l;
         }
         page.append(buf.data(), std::size_t(n));
     }
     l.names = hrefs(page);
-    if (l.names.empty())
-        l.error = url + ": not a directory listing: no link in it";
+    if (l.names.empty()) {
+        l.failure.kind = FailureKind::Unusable;
+        l.failure.detail = "not a directory listing: no link in it";
+    }
     return l;
 }
 
@@ -198,15 +201,13 @@ void prefetch(const std::vector<std::string> &urls)
 }
 
 // The entries of the listing at URL; a listing that cannot be fetched, or
-// is none, ends the program with status 1.
+// is none, is Fatal.
 const std::vector<std::string> &listing(const std::string &url)
 {
     prefetch({url});
     const Listing &l = listings.at(url);
-    if (!l.error.empty()) {
-        std::fprintf(stderr, "%s: %s\n", programName, l.error.c_str());
-        std::exit(1);
-    }
+    if (l.failure)
+        throw Fatal{url, l.failure};
     return l.names;
 }
 
@@ -330,8 +331,10 @@ std::vector<Collector> collectorsOf(const Request &r)
     }
     for (const std::string &name : r.collectors)
         if (std::none_of(out.begin(), out.end(), [&](const Collector &c) { return c.name == name; })) {
-            std::fprintf(stderr, "%s: %s: no such collector in the archives' listings\n", programName, name.c_str());
-            std::exit(1);
+            Failure f;
+            f.kind = FailureKind::Unusable;
+            f.detail = "no such collector in the archives' listings";
+            throw Fatal{name, f};
         }
     std::vector<std::string> bases;
     for (const Collector &c : out)
@@ -565,8 +568,7 @@ int run(int argc, char **argv)
         if (r.ribs) {
             if (found[i].empty()) {
                 if (named || (first <= r.at && r.at < last))
-                    std::fprintf(stderr, "%s: %s: no RIB in the 24 hours before %s\n", programName, c.name.c_str(),
-                                 r.atText);
+                    say(c.name, std::string("no RIB in the 24 hours before ") + r.atText);
                 continue;
             }
             dumps.push_back(found[i].back());
@@ -582,7 +584,7 @@ int run(int argc, char **argv)
         return a.time != b.time ? a.time < b.time : a.collector < b.collector;
     });
     if (dumps.empty()) {
-        std::fprintf(stderr, "%s: no dump matches\n", programName);
+        say("", "no dump matches");
         return 1;
     }
     for (const Dump &d : dumps)
@@ -595,5 +597,5 @@ int run(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    return runReportingMemory(run, argc, argv);
+    return runReporting(run, argc, argv);
 }

@@ -130,15 +130,16 @@ bool carriesRoutes(unsigned type, unsigned subtype)
 {
     switch (type) {
     case typeBGP:
-        return subtype == 1;
+        return subtype == bgpUpdate;
     case typeTableDump:
-        return subtype == 1 || subtype == 2;
+        return subtype == tableDumpIPv4 || subtype == tableDumpIPv6;
     case typeTableDumpV2:
-        return subtype == peerIndexTable || subtype == 2 || subtype == 4 || subtype == 8 ||
-               subtype == 10;
+        return subtype == peerIndexTable || subtype == ribIPv4Unicast || subtype == ribIPv6Unicast ||
+               subtype == ribIPv4UnicastAddPath || subtype == ribIPv6UnicastAddPath;
     case typeBGP4MP:
     case typeBGP4MPET:
-        return subtype == 1 || subtype == 4 || (subtype >= 6 && subtype <= 11);
+        return subtype == message || subtype == messageAS4 ||
+               (subtype >= messageLocal && subtype <= messageAS4LocalAddPath);
     default:
         return false;
     }

@@ -333,7 +333,7 @@ void updatePaths(Record<Sink> &r, const Byte *p, const Byte *end, unsigned width
 template <class Sink>
 void tableDumpPaths(Record<Sink> &r, const Byte *p, const Byte *end, unsigned subtype)
 {
-    const bool ipv6 = subtype == 2;
+    const bool ipv6 = subtype == tableDumpIPv6;
     const std::size_t address = ipv6 ? 16 : 4;
     // view, sequence, prefix, length, status, time, peer address, peer AS
     const std::size_t fixed = 2 + 2 + address + 1 + 1 + 4 + address + 2;
@@ -417,8 +417,8 @@ void ribPaths(Record<Sink> &r, const Byte *p, const Byte *end, bool ipv6, bool a
 template <class Sink>
 void bgp4mpPaths(Record<Sink> &r, const Byte *p, const Byte *end, unsigned subtype)
 {
-    const bool as4 = subtype == 4 || subtype == 7 || subtype == 9 || subtype == 11;
-    const bool addPath = subtype >= 8;
+    const bool as4 = messageHasAS4(subtype);
+    const bool addPath = messageAddsPath(subtype);
     const std::size_t asSize = as4 ? 4 : 2;
     if (std::size_t(end - p) < 2 * asSize + 4) {
         r.damaged = true;
@@ -482,6 +482,7 @@ void oldBGPPaths(Record<Sink> &r, const Byte *p, const Byte *end)
 template <class Sink>
 bool decodeRecord(MRTState &state, const Selection &select, const Byte *rec, std::size_t size, Sink &sink)
 {
+    static_assert(IsSink<Sink>::value, "a sink lacks a member the decoder calls: see sink.h");
     const unsigned type = get16(rec + 4), subtype = get16(rec + 6);
     const Byte *p = rec + mrtHeader, *end = rec + size;
     if (type == typeTableDumpV2 && subtype == peerIndexTable)
@@ -500,7 +501,7 @@ bool decodeRecord(MRTState &state, const Selection &select, const Byte *rec, std
         detail::tableDumpPaths(r, p, end, subtype);
         break;
     case typeTableDumpV2:
-        detail::ribPaths(r, p, end, subtype == 4 || subtype == 10, subtype >= 8);
+        detail::ribPaths(r, p, end, ribIsIPv6(subtype), ribHasAddPath(subtype));
         break;
     case typeBGP4MPET:
         if (end - p < 4)

@@ -26,7 +26,7 @@ Failure cutShortAt(const char *p, std::uint64_t at, std::uint64_t held)
 
 void countPassedOver(MRTState &state, unsigned type, unsigned subtype)
 {
-    if ((type == typeBGP4MP || type == typeBGP4MPET) && (subtype == 0 || subtype == 5))
+    if (isStateChange(type, subtype))
         ++state.stateChanges;
     else
         ++state.otherRecords;

@@ -1,7 +1,8 @@
 // What a decoder of routes hands on, and to what: a sink, a template
 // parameter of the decoder, so that its calls are inline and each sink's
 // code is compiled for it. The route library knows no line format and no
-// table; the programs' sinks do. A sink is a struct with these members:
+// table; the programs' sinks do. A sink is a struct, built on SinkBase
+// for the members it does not need, with these members:
 //
 //   Path beginPath(std::size_t wire);
 //       a path begins; WIRE bounds its length, in bytes of AS_PATH and
@@ -33,7 +34,35 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 #include "select.h"
+
+// The members a sink need not have, doing nothing: a sink takes them by
+// deriving from this (no virtual call: the decoder knows the sink's type).
+struct SinkBase {
+    static constexpr bool countsSessions = false;
+    void session(std::uint32_t, const PeerAddress &) {}
+    void withdrawn(std::uint64_t) {}
+    void beforeRead() {}
+    void batchDone() {}
+};
+
+// True if SINK has every member a decoder calls, of the kinds it calls.
+template <class Sink, class = void>
+struct IsSink : std::false_type {};
+template <class Sink>
+struct IsSink<Sink, std::void_t<decltype(std::declval<Sink &>().beginPath(std::size_t())),
+                                decltype(std::declval<decltype(std::declval<Sink &>().beginPath(std::size_t())) &>()
+                                             .asn(std::uint32_t())),
+                                decltype(std::declval<Sink &>().endPath(
+                                    std::declval<decltype(std::declval<Sink &>().beginPath(std::size_t())) &>(),
+                                    std::size_t(), std::uint64_t(), std::uint64_t())),
+                                decltype(bool(Sink::countsSessions)),
+                                decltype(std::declval<Sink &>().session(std::uint32_t(), std::declval<PeerAddress &>())),
+                                decltype(std::declval<Sink &>().withdrawn(std::uint64_t())),
+                                decltype(std::declval<Sink &>().beforeRead()),
+                                decltype(std::declval<Sink &>().batchDone())>> : std::true_type {};
 
 #endif

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "mrt_format.h"
+
 namespace mrt {
 
 using Bytes = std::string;
@@ -18,13 +20,12 @@ inline void put32(Bytes &b, std::uint32_t v) { put16(b, v >> 16), put16(b, v & 0
 
 constexpr std::uint32_t timestamp = 1733900000;
 
-// Record types and subtypes.
-constexpr unsigned bgp = 5, tableDump = 12, tableDumpV2 = 13, bgp4mp = 16, bgp4mpET = 17;
-constexpr unsigned peerIndexTable = 1, ribIPv4 = 2, ribIPv4Multicast = 3, ribIPv6 = 4,
-                   ribGeneric = 6, ribIPv4AddPath = 8, ribIPv6AddPath = 10;
-constexpr unsigned stateChange = 0, message = 1, messageAS4 = 4, messageLocal = 6,
-                   messageAS4Local = 7, messageAddPath = 8, messageAS4AddPath = 9,
-                   messageLocalAddPath = 10, messageAS4LocalAddPath = 11;
+// Record types and subtypes, by the short names the tests use (the BGP4MP
+// subtypes and peerIndexTable as mrt_format.h names them).
+constexpr unsigned bgp = typeBGP, tableDump = typeTableDump, tableDumpV2 = typeTableDumpV2, bgp4mp = typeBGP4MP,
+                   bgp4mpET = typeBGP4MPET;
+constexpr unsigned ribIPv4 = ribIPv4Unicast, ribIPv4Multicast = 3, ribIPv6 = ribIPv6Unicast, ribGeneric = 6,
+                   ribIPv4AddPath = ribIPv4UnicastAddPath, ribIPv6AddPath = ribIPv6UnicastAddPath;
 
 inline Bytes record(unsigned type, unsigned subtype, const Bytes &body)
 {

@@ -48,7 +48,7 @@ void checkLines(const char *p, const char *end)
 }
 
 // Takes the paths of the record being decoded, as a table would, as lines.
-struct TakenSink {
+struct TakenSink : SinkBase {
     std::set<std::string> taken;
     std::vector<std::int64_t> path;
 
@@ -68,11 +68,6 @@ struct TakenSink {
             line += (i == 0 ? "" : " ") + std::to_string(path[i]);
         taken.insert(line);
     }
-    static constexpr bool countsSessions = false;
-    void session(std::uint32_t, const PeerAddress &) {}
-    void withdrawn(std::uint64_t) {}
-    void beforeRead() {}
-    void batchDone() {}
 };
 
 } // namespace
