@@ -1,6 +1,7 @@
 // asdegree: reads AS path lines and prints the ASes with the most distinct
 // neighbours (ten unless asked for another number), "ASN: degree", best
 // first, ties to the smaller ASN; or, with --links, every distinct link.
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <deque>
@@ -129,113 +130,19 @@ struct Said {
     bool linksSanitized = false; // --sanitize over links, that cannot remove loops
 };
 
-// Records the links, or the transit neighbours, of a decoded path.
-void (*recordTaken)(const std::int64_t *asns, std::size_t n) = recordPath;
-
-// Where the paths of routes go: to recordTaken, or, while the table has a
-// thread of its own, to it.
-void (*takePath)(const std::int64_t *asns, std::size_t n) = recordPath;
-
 // With --each-family, the links of IPv6 routes, kept apart from the table
-// (which has those of IPv4 routes) until the IPv4 ranking is written; and
-// whether they are transit links.
+// (which has those of IPv4 routes) until the IPv4 ranking is written.
 LinkSet ipv6Links;
-bool transitLinks = false;
 
-// Where the paths of routes go with --each-family: IPv4 ones as every path
-// goes, IPv6 ones to ipv6Links.
-void takeFamilyPath(const std::int64_t *asns, std::size_t n, bool ipv4, bool ipv6)
+// Calls READ(TAKER) with the taker of an input's paths on the reading
+// thread: the table at once (DIRECT), behind a FamilyTaker with
+// --each-family.
+template <class Taker, class Read>
+bool withFamilies(const Settings &settings, Taker taker, Read read)
 {
-    if (ipv4)
-        takePath(asns, n);
-    if (ipv6)
-        noteLinks(ipv6Links, asns, n, transitLinks);
-}
-
-// The table's own thread, while routes are read with threads to spare:
-// the paths decoded go to it in batches, each path its length and then its
-// ASNs, and it records them in the order they came.
-struct TableThread {
-    // A batch holds about this many numbers; a few batches wait at the most.
-    static constexpr std::size_t batchSize = 1 << 16, batchesAhead = 4;
-
-    BoundedQueue<std::vector<std::int64_t>> full{batchesAhead};      // batches to record, in order
-    BoundedQueue<std::vector<std::int64_t>> spare{batchesAhead + 2}; // recorded, for reuse
-    std::vector<std::int64_t> filling; // the batch being filled
-    Workers worker;                    // last: joined first
-
-    ~TableThread()
-    {
-        full.close(true);
-        worker.wait();
-    }
-};
-std::unique_ptr<TableThread> table;
-
-void handOverBatch()
-{
-    TableThread &t = *table;
-    // Refused only once the table's thread has failed: endTable says why.
-    t.full.push(std::move(t.filling));
-    t.filling.clear();
-    t.spare.tryPop(t.filling);
-}
-
-void queuePath(const std::int64_t *asns, std::size_t n)
-{
-    std::vector<std::int64_t> &f = table->filling;
-    const std::size_t at = f.size();
-    f.resize(at + 1 + n);
-    f[at] = static_cast<std::int64_t>(n);
-    for (std::size_t i = 0; i != n; ++i) // a few ASNs: copied one by one, not by a call
-        f[at + 1 + i] = asns[i];
-    if (f.size() >= TableThread::batchSize)
-        handOverBatch();
-}
-
-// The table's thread: records the batches of T in order, until they end. A
-// failure (memory running out) closes the queue, so that nothing waits for
-// this thread, and reaches endTable.
-void recordBatches(TableThread &t)
-{
-    ClosesQueue<std::vector<std::int64_t>> closes{t.full};
-    for (std::vector<std::int64_t> batch; t.full.pop(batch);) {
-        if (faultHere("table", "memory"))
-            throw std::bad_alloc();
-        for (std::size_t at = 0; at < batch.size();) {
-            const std::size_t n = static_cast<std::size_t>(batch[at]);
-            recordTaken(batch.data() + at + 1, n);
-            at += 1 + n;
-        }
-        batch.clear();
-        t.spare.tryPush(std::move(batch));
-    }
-}
-
-// Gives the table a thread of its own for the routes of one input, if
-// threads may be used; endTable waits until every path is recorded.
-void startTable(bool threads)
-{
-    if (!threads)
-        return;
-    table = std::make_unique<TableThread>();
-    TableThread &t = *table;
-    t.worker.start([&t] { recordBatches(t); });
-    takePath = queuePath;
-}
-
-// Waits until every path queued is recorded; throws what the table's
-// thread threw.
-void endTable()
-{
-    if (table == nullptr)
-        return;
-    if (!table->filling.empty())
-        handOverBatch();
-    table->full.close();
-    takePath = recordTaken;
-    std::unique_ptr<TableThread> t = std::move(table);
-    t->worker.join();
+    if (settings.eachFamily)
+        return read(FamilyTaker<Taker>{taker, &ipv6Links, settings.transit});
+    return read(taker);
 }
 
 // With --each-family, warns for the input NAME of a family that none of its
@@ -270,19 +177,12 @@ bool readDump(Input &in, const Settings &settings, Progress &progress)
         progress.unit = "records";
         ok = readMRTOnThreads(
             in, state, settings.select, workers,
-            [&] {
-                PathSink sink;
-                sink.take = settings.transit ? noteTransitPath : notePath;
-                sink.done = passOnLinks;
-                return sink;
-            },
-            &progress);
+            [&] { return PathSink<ThreadTaker>(ThreadTaker{settings.transit}); }, &progress);
     } else {
-        PathSink sink;
-        sink.take = recordTaken;
-        if (settings.eachFamily)
-            sink.takeFamily = takeFamilyPath;
-        ok = readMRT(in, state, settings.select, sink, &progress);
+        ok = withFamilies(settings, DirectTaker{settings.transit}, [&](auto taker) {
+            PathSink<decltype(taker)> sink(taker);
+            return readMRT(in, state, settings.select, sink, &progress);
+        });
     }
     progressEnd(progress);
     if (!ok)
@@ -298,10 +198,11 @@ bool readDump(Input &in, const Settings &settings, Progress &progress)
     return sound;
 }
 
-// Reads the routes of the text route records of IN into the table: a line
-// without a path field is no route, and gives nothing; a path line among
-// them is an error, said once they are read.
-bool readRecords(Input &in, const Settings &settings, Progress &progress)
+// Reads the routes of the text route records of IN into TAKER, then calls
+// FINISH(): a line without a path field is no route, and gives nothing; a
+// path line among them is an error, said once they are read.
+template <class Taker, class Finish>
+bool readRecordsInto(Input &in, const Settings &settings, Progress &progress, const Taker &taker, Finish finish)
 {
     const bool selecting = selects(settings.select) || settings.eachFamily;
     std::vector<std::int64_t> path;
@@ -313,13 +214,12 @@ bool readRecords(Input &in, const Settings &settings, Progress &progress)
         if (firstPathLine == 0 && lineKind(line) == LineKind::PathLine)
             firstPathLine = lines;
     };
-    startTable(settings.threads > 1);
     bool ok = forEachLine(
         in,
         [&](const char *begin, const char *end) {
             const std::string_view line(begin, end - begin);
             ++lines;
-            bool ipv6;
+            bool ipv6 = false; // known where routes are selected
             if (selecting) {
                 const Chosen chosen = recordSelected(line, settings.select, ipv6);
                 if (chosen == Chosen::Unselected)
@@ -336,15 +236,11 @@ bool readRecords(Input &in, const Settings &settings, Progress &progress)
             std::size_t n = path.size();
             if (settings.select.sanitize)
                 n = sanitizedLength(path.data(), n);
-            if (settings.eachFamily) {
-                takeFamilyPath(path.data(), n, !ipv6, ipv6);
-                routes6 += ipv6;
-            }
-            else
-                takePath(path.data(), n);
+            taker.take(path.data(), n, !ipv6, ipv6);
+            routes6 += ipv6;
         },
         [&] { progressUpdate(progress, lines - others - unselected); });
-    endTable();
+    finish();
     progressEnd(progress);
     if (!ok)
         inputFailure(in);
@@ -360,6 +256,20 @@ bool readRecords(Input &in, const Settings &settings, Progress &progress)
         ok = false;
     }
     return ok;
+}
+
+// Reads the routes of the text route records of IN into the table: with
+// threads to spare, through the table's own thread.
+bool readRecords(Input &in, const Settings &settings, Progress &progress)
+{
+    const DirectTaker direct{settings.transit};
+    if (settings.threads <= 1)
+        return withFamilies(settings, direct,
+                            [&](auto taker) { return readRecordsInto(in, settings, progress, taker, [] {}); });
+    TableThread table(direct);
+    return withFamilies(settings, BatchTaker{&table}, [&](auto taker) {
+        return readRecordsInto(in, settings, progress, taker, [&] { table.finish(); });
+    });
 }
 
 // How the path lines of an input look to --sanitize: loops can be seen only
@@ -394,7 +304,7 @@ bool readLines(Input &in, const Settings &settings, KeptLine &last, Progress &pr
                     ++shapes.links;
                 else if (n > 2)
                     ++shapes.paths;
-                recordTaken(path.data(), sanitizedLength(path.data(), n));
+                DirectTaker{settings.transit}.take(path.data(), sanitizedLength(path.data(), n));
             },
             update);
     } else if (settings.transit) {
@@ -515,6 +425,26 @@ bool readOperand(const std::string &name, const Settings &settings, KeptLine &la
     return ok;
 }
 
+// Writes out the text REPORT holds so far.
+void takeOut(Report &report)
+{
+    writeOut(report.out.data(), report.out.size());
+    report.out.clear();
+}
+
+// Appends the TOP best of the compacted table (every AS if TOP is 0) to
+// REPORT, as the ranking of FAMILY, written out as it fills.
+void writeRanking(Report &report, std::size_t top, int family)
+{
+    constexpr std::size_t rowsAtOnce = 4096;
+    const std::vector<RankedRow> rows = rankedRows(top);
+    beginRanking(report, family);
+    for (std::size_t at = 0; at < rows.size(); at += rowsAtOnce) {
+        appendRows(report, rows, at, std::min(rows.size(), at + rowsAtOnce), family);
+        takeOut(report);
+    }
+}
+
 // What the command line asks, beyond the operands.
 struct Options {
     Settings settings;
@@ -625,9 +555,6 @@ int run(int argc, char **argv)
     ReportStyle style = o.style;
     const InputOptions &input = o.input;
     setInputThreads(settings.threads);
-    if (transit)
-        takePath = recordTaken = recordTransitPath;
-    transitLinks = transit;
     // The names are read beside the routes, on a thread to spare.
     Names names;
     Workers namesReader;
@@ -662,15 +589,16 @@ int run(int argc, char **argv)
         report.style.transit = transit;
         report.style.families = settings.eachFamily;
         beginReport(report);
-        appendRanking(report, top, settings.eachFamily ? 4 : 0);
+        writeRanking(report, top, settings.eachFamily ? 4 : 0);
         if (settings.eachFamily) {
             clearTable();
             forgetRecordedPath();
             recordLinks(ipv6Links, transit);
             compactAll();
-            appendRanking(report, top, 6);
+            writeRanking(report, top, 6);
         }
         endReport(report);
+        takeOut(report);
     }
     // The table dies with the process: freeing its lists one by one would
     // only cost time (seconds, for millions of ASes).

@@ -209,18 +209,12 @@ std::vector<std::size_t> rankedSlots(std::size_t top)
     return slots;
 }
 
-void appendReport(std::string &out, std::size_t top)
+std::vector<RankedRow> rankedRows(std::size_t top)
 {
-    char line[48];
-    for (const std::size_t slot : rankedSlots(top)) {
-        const Entry &e = asv[slot];
-        char *p = writeASN(line, e.first);
-        *p++ = ':';
-        *p++ = ' ';
-        p += std::snprintf(p, 24, "%llu", static_cast<unsigned long long>(e.second.size()));
-        *p++ = '\n';
-        out.append(line, p);
-    }
+    std::vector<RankedRow> rows;
+    for (const std::size_t slot : rankedSlots(top))
+        rows.push_back({rows.size() + 1, asv[slot].first, asv[slot].second.size()});
+    return rows;
 }
 
 void appendLinks(std::string &out)

@@ -39,10 +39,17 @@ bool readPathLine(const char *begin, const char *end, KeptLine &last);
 // to the smaller ASN.
 std::vector<std::size_t> rankedSlots(std::size_t top);
 
-// Appends to OUT one line "ASN: degree" for each of the TOP entries of
-// highest degree in the compacted table (all of them if TOP is 0, or if the
-// table holds fewer), best first, ties to the smaller ASN.
-void appendReport(std::string &out, std::size_t top = reportSize);
+// A row of a ranking: the place, from 1, the AS and its degree.
+struct RankedRow {
+    std::size_t rank;
+    std::int32_t asn;
+    std::uint64_t degree;
+};
+
+// The rows of the TOP entries of highest degree in the compacted table
+// (all of them if TOP is 0, or if the table holds fewer), best first, ties
+// to the smaller ASN.
+std::vector<RankedRow> rankedRows(std::size_t top);
 
 // Appends to OUT every distinct link of the compacted table once, "A B"
 // with A <= B, sorted by A and then B: path lines that give the same

@@ -4,21 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "adjacency.h"
 #include "asn.h"
-#include "io.h"
 #include "ranker.h"
 
 namespace {
-
-// Writes out what R holds once it is more than this.
-constexpr std::size_t flushAt = 1 << 16;
-
-void flush(Report &r)
-{
-    writeOut(r.out.data(), r.out.size());
-    r.out.clear();
-}
 
 // The length of the valid UTF-8 sequence at P (of N bytes), or 0.
 std::size_t utf8Length(const unsigned char *p, std::size_t n)
@@ -118,7 +107,7 @@ const ASName *nameOf(const Names *names, ASN as)
     return it == names->end() ? nullptr : &it->second;
 }
 
-void appendRow(Report &r, std::size_t rank, ASN as, std::size_t degree, int family)
+void appendRow(Report &r, std::size_t rank, ASN as, std::uint64_t degree, int family)
 {
     const ReportStyle &s = r.style;
     std::string &out = r.out;
@@ -175,8 +164,6 @@ void appendRow(Report &r, std::size_t rank, ASN as, std::size_t degree, int fami
         break;
     }
     ++r.rows;
-    if (out.size() > flushAt)
-        flush(r);
 }
 
 } // namespace
@@ -206,20 +193,20 @@ void beginReport(Report &r)
     }
 }
 
-void appendRanking(Report &r, std::size_t top, int family)
+void beginRanking(Report &r, int family)
 {
     if (r.style.format == Format::Text && family != 0)
         r.out += family == 4 ? "# IPv4\n" : "# IPv6\n";
-    std::size_t rank = 0;
-    for (const std::size_t slot : rankedSlots(top)) {
-        const Entry &e = asv[slot];
-        appendRow(r, ++rank, e.first, e.second.size(), family);
-    }
+}
+
+void appendRows(Report &r, const std::vector<RankedRow> &rows, std::size_t from, std::size_t to, int family)
+{
+    for (std::size_t i = from; i != to; ++i)
+        appendRow(r, rows[i].rank, rows[i].asn, rows[i].degree, family);
 }
 
 void endReport(Report &r)
 {
     if (r.style.format == Format::JSON)
         r.out += r.rows == 0 ? "]\n" : "\n]\n";
-    flush(r);
 }

@@ -6,8 +6,10 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "names.h"
+#include "ranker.h"
 
 enum class Format { Text, CSV, JSON };
 
@@ -18,8 +20,8 @@ struct ReportStyle {
     bool families = false;         // both families, each ranked on its own
 };
 
-// A report being written: its style, what is not yet written out, and
-// how many rows it has.
+// A report being made: its style, its text not yet taken away, and how
+// many rows it has.
 struct Report {
     ReportStyle style;
     std::string out;
@@ -29,16 +31,20 @@ struct Report {
 // Parses the value of --format; false if it is none of text, csv, json.
 bool parseFormat(const char *text, Format &format);
 
-// A report is written as beginReport, then appendRanking once per family
-// (or once), then endReport; it goes out as it fills, and is never held
-// whole.
+// A report is made as beginReport, then appendRanking once per family (or
+// once), each with its rows in one or more calls, then endReport; each
+// appends its text to the report's OUT, which its maker may take away
+// between calls, so that a report need not be held whole.
 void beginReport(Report &r);
 
-// Appends the TOP best of the compacted table (every AS if TOP is 0), as
-// the ranking of FAMILY (4 or 6; 0 where families are not told apart).
-void appendRanking(Report &r, std::size_t top, int family);
+// Appends the title of FAMILY's ranking (4 or 6; 0 where families are not
+// told apart), if the format shows one.
+void beginRanking(Report &r, int family);
 
-// Ends the report and writes out what is left of it.
+// Appends ROWS[FROM, TO) of the ranking of FAMILY.
+void appendRows(Report &r, const std::vector<RankedRow> &rows, std::size_t from, std::size_t to, int family);
+
+// Ends the report.
 void endReport(Report &r);
 
 #endif

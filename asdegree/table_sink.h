@@ -1,6 +1,17 @@
-// The sink of asdegree: each path a route decoder hands on goes, as its
-// ASNs, to a function that records its links (in the table, in a thread's
-// own set, or in a batch for the table's thread).
+// Where the paths of routes go in asdegree: a route decoder hands each path
+// to a sink, which hands its ASNs to a taker. The takers are three types,
+// one chosen for each input, never changed while it is read:
+//
+//   DirectTaker   records the links (or transit neighbours) in the table
+//                 at once, on the one thread that reads;
+//   ThreadTaker   notes them on any number of decoding threads, each in a
+//                 set of its own, and passes on those new to it after each
+//                 block (ranker.h);
+//   BatchTaker    hands the paths to the table's own thread in batches,
+//                 where a DirectTaker records them in the order they came.
+//
+// With --each-family a FamilyTaker stands before one of them: IPv4 routes
+// go to it, IPv6 ones to a set of links of their own.
 #ifndef TABLE_SINK_H
 #define TABLE_SINK_H
 
@@ -8,21 +19,135 @@
 #include <cstdint>
 #include <vector>
 
+#include "fault.h"
+#include "ranker.h"
 #include "select.h"
 #include "sink.h"
+#include "workers.h"
 
+// A taker hands a path ASNS[0..N) on; IPV4 and IPV6 say whether its routes
+// go to prefixes of each family (only FamilyTaker asks), and done() comes
+// after each block of records a decoding thread has handed on.
+
+struct DirectTaker {
+    bool transit = false;
+    void take(const std::int64_t *asns, std::size_t n, bool = true, bool = false) const
+    {
+        transit ? recordTransitPath(asns, n) : recordPath(asns, n);
+    }
+    void done() const {}
+};
+
+struct ThreadTaker {
+    bool transit = false;
+    void take(const std::int64_t *asns, std::size_t n, bool = true, bool = false) const
+    {
+        transit ? noteTransitPath(asns, n) : notePath(asns, n);
+    }
+    void done() const { passOnLinks(); }
+};
+
+// The table's own thread, while routes are read with threads to spare:
+// the paths go to it in batches, each path its length and then its ASNs,
+// and a DirectTaker records them in the order they came. Its destructor
+// stops it; finish() waits until every path is recorded, and throws what
+// the thread threw.
+struct TableThread {
+    // A batch holds about this many numbers; a few batches wait at the most.
+    static constexpr std::size_t batchSize = 1 << 16, batchesAhead = 4;
+
+    BoundedQueue<std::vector<std::int64_t>> full{batchesAhead};      // batches to record, in order
+    BoundedQueue<std::vector<std::int64_t>> spare{batchesAhead + 2}; // recorded, for reuse
+    std::vector<std::int64_t> filling; // the batch being filled
+    Workers worker;                    // last: joined first
+
+    explicit TableThread(DirectTaker direct)
+    {
+        worker.start([this, direct] { record(direct); });
+    }
+    ~TableThread() { stopQueue(full, worker); }
+
+    void handOver()
+    {
+        // Refused only once the table's thread has failed: finish says why.
+        full.push(std::move(filling));
+        filling.clear();
+        spare.tryPop(filling);
+    }
+
+    void finish()
+    {
+        if (!filling.empty())
+            handOver();
+        full.close();
+        worker.join();
+    }
+
+private:
+    // Records the batches in order, until they end. A failure (memory
+    // running out) closes the queue, so that nothing waits for this thread,
+    // and reaches finish.
+    void record(DirectTaker direct)
+    {
+        ClosesQueue<std::vector<std::int64_t>> closes{full};
+        for (std::vector<std::int64_t> batch; full.pop(batch);) {
+            if (faultHere("table", "memory"))
+                throw std::bad_alloc();
+            for (std::size_t at = 0; at < batch.size();) {
+                const std::size_t n = static_cast<std::size_t>(batch[at]);
+                direct.take(batch.data() + at + 1, n);
+                at += 1 + n;
+            }
+            batch.clear();
+            spare.tryPush(std::move(batch));
+        }
+    }
+};
+
+struct BatchTaker {
+    TableThread *table;
+    void take(const std::int64_t *asns, std::size_t n, bool = true, bool = false) const
+    {
+        std::vector<std::int64_t> &f = table->filling;
+        const std::size_t at = f.size();
+        f.resize(at + 1 + n);
+        f[at] = static_cast<std::int64_t>(n);
+        for (std::size_t i = 0; i != n; ++i) // a few ASNs: copied one by one, not by a call
+            f[at + 1 + i] = asns[i];
+        if (f.size() >= TableThread::batchSize)
+            table->handOver();
+    }
+    void done() const {}
+};
+
+// --each-family: the paths of IPv4 routes to TAKER, those of IPv6 routes
+// to SIX, a set of links kept apart from the table.
+template <class Taker>
+struct FamilyTaker {
+    Taker four;
+    LinkSet *six;
+    bool transit = false;
+    void take(const std::int64_t *asns, std::size_t n, bool ipv4, bool ipv6) const
+    {
+        if (ipv4)
+            four.take(asns, n);
+        if (ipv6)
+            noteLinks(*six, asns, n, transit);
+    }
+    void done() const { four.done(); }
+};
+
+// The sink of a route decoder: each path, as its ASNs, to TAKER.
+template <class Taker>
 struct PathSink : SinkBase {
-    // Takes each path; or, if TAKE_FAMILY is set, it does, told whether the
-    // routes of the path go to IPv4 prefixes, to IPv6 ones, or to both.
-    void (*take)(const std::int64_t *asns, std::size_t n) = nullptr;
-    void (*takeFamily)(const std::int64_t *asns, std::size_t n, bool ipv4, bool ipv6) = nullptr;
-    // Called after each block of records a worker has decoded, if set.
-    void (*done)() = nullptr;
+    Taker taker;
 
     // The path being read, and the one before it: two buffers in turn, so
     // that a taker may compare a path with the one before without a copy.
     std::vector<std::int64_t> paths[2];
     unsigned turn = 0;
+
+    explicit PathSink(Taker t) : taker(t) {}
 
     struct Path {
         std::vector<std::int64_t> *asns;
@@ -36,17 +161,9 @@ struct PathSink : SinkBase {
     }
     void endPath(Path &p, std::size_t kept, std::uint64_t ipv4, std::uint64_t ipv6)
     {
-        if (takeFamily != nullptr)
-            takeFamily(p.asns->data(), kept, ipv4 != 0, ipv6 != 0);
-        else
-            take(p.asns->data(), kept);
+        taker.take(p.asns->data(), kept, ipv4 != 0, ipv6 != 0);
     }
-
-    void batchDone()
-    {
-        if (done != nullptr)
-            done();
-    }
+    void batchDone() { taker.done(); }
 };
 
 #endif

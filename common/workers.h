@@ -140,6 +140,17 @@ private:
     }
 };
 
+// Stops WORKERS, the threads at the other end of QUEUE, however their
+// owner ends: the one order in which no thread waits in vain. The queue is
+// closed and what is left in it dropped, so that a worker waiting to push
+// or to pop gives up; then every worker is waited for.
+template <class T>
+void stopQueue(BoundedQueue<T> &queue, Workers &workers)
+{
+    queue.close(true);
+    workers.wait();
+}
+
 // Closes QUEUE when it goes out of scope, however the scope is left: what
 // a task that feeds or drains a queue holds, so that the thread at the
 // other end never waits for it in vain.

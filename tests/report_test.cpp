@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "report.h"
 #include "run.h"
 #include "select_sample.h"
 
@@ -65,6 +66,52 @@ TEST(Report, FormatsSayWhatTextSays)
     removeFile(out);
     removeFile(dump);
     removeFile(names);
+}
+
+// The writers on rows, in process: each form of the same rows, names with
+// what CSV quotes and JSON escapes, both families, and no row at all.
+TEST(Report, RowsInEveryForm)
+{
+    const std::vector<RankedRow> rows = {{1, 2, 2}, {2, -3, 2}, {3, 4000000, 1}};
+    Names names;
+    names[2] = {"Two, \"2\" Ltd", "NZ"};
+    names[-3] = {"Back\\slash", ""};
+    const struct {
+        Format format;
+        bool withNames, families;
+        std::string out;
+    } cases[] = {
+        {Format::Text, false, false, "2: 2\n-3: 2\n4000000: 1\n"},
+        {Format::Text, true, true, "# IPv6\n2: 2  Two, \"2\" Ltd (NZ)\n-3: 2  Back\\slash\n4000000: 1\n"},
+        {Format::CSV, false, false, "rank,asn,degree\r\n1,2,2\r\n2,-3,2\r\n3,4000000,1\r\n"},
+        {Format::CSV, true, true,
+         "family,rank,asn,degree,name,country\r\n6,1,2,2,\"Two, \"\"2\"\" Ltd\",NZ\r\n6,2,-3,2,Back\\slash,\r\n"
+         "6,3,4000000,1,,\r\n"},
+        {Format::JSON, false, false,
+         "[\n{\"rank\":1,\"asn\":2,\"degree\":2},\n{\"rank\":2,\"asn\":-3,\"degree\":2},\n"
+         "{\"rank\":3,\"asn\":4000000,\"degree\":1}\n]\n"},
+        {Format::JSON, true, true,
+         "[\n{\"family\":6,\"rank\":1,\"asn\":2,\"degree\":2,\"name\":\"Two, \\\"2\\\" Ltd\",\"country\":\"NZ\"},\n"
+         "{\"family\":6,\"rank\":2,\"asn\":-3,\"degree\":2,\"name\":\"Back\\\\slash\",\"country\":null},\n"
+         "{\"family\":6,\"rank\":3,\"asn\":4000000,\"degree\":1,\"name\":null,\"country\":null}\n]\n"},
+    };
+    for (const auto &c : cases) {
+        Report r;
+        r.style.format = c.format;
+        r.style.names = c.withNames ? &names : nullptr;
+        r.style.families = c.families;
+        beginReport(r);
+        beginRanking(r, c.families ? 6 : 0);
+        appendRows(r, rows, 0, 1, c.families ? 6 : 0); // in two pieces, as a maker takes them
+        appendRows(r, rows, 1, rows.size(), c.families ? 6 : 0);
+        endReport(r);
+        EXPECT_EQ(r.out, c.out) << int(c.format) << c.withNames;
+        Report none;
+        none.style.format = c.format;
+        beginReport(none);
+        endReport(none);
+        EXPECT_EQ(none.out, c.format == Format::JSON ? "[]\n" : c.format == Format::CSV ? "rank,asn,degree\r\n" : "");
+    }
 }
 
 // The forms as they stand, on a table worked out by hand: 1 2 3 and 3 4
