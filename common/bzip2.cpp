@@ -415,11 +415,7 @@ struct Pool {
     std::condition_variable changed;
     Workers threads; // last: joined first
 
-    ~Pool()
-    {
-        queue.close(true);
-        threads.wait();
-    }
+    ~Pool() { stopQueue(queue, threads); }
 };
 
 // Marks S decoded, as OK or not, or not for want of memory.

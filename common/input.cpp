@@ -590,11 +590,7 @@ struct Pump {
     std::size_t used = 0;
     Workers thread; // last: joined first
 
-    ~Pump()
-    {
-        full.close(true); // the reader has closed the input
-        thread.wait();
-    }
+    ~Pump() { stopQueue(full, thread); } // the reader has closed the input
 };
 
 namespace {

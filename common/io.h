@@ -170,11 +170,7 @@ bool forEachSpottedLineOnThreads(Input &in, unsigned threads, BlockLines &number
     struct Pool {
         BoundedQueue<Block> &full;
         Workers workers;
-        ~Pool()
-        {
-            full.close(true);
-            workers.wait();
-        }
+        ~Pool() { stopQueue(full, workers); }
     } pool{full, {}};
     for (unsigned i = 0; i != threads; ++i)
         pool.workers.start(work);

@@ -78,8 +78,8 @@ struct Download {
     Download(std::string u, std::size_t room) : url(std::move(u)), queue(room) {}
     ~Download()
     {
-        stopDownload(*this);
-        thread.wait();
+        stop = true; // the callbacks end the transfer, whatever the server does
+        stopQueue(queue, thread);
     }
 };
 

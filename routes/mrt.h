@@ -1,6 +1,8 @@
 // Binary MRT dumps: every route a record carries is handed to a sink as
-// the AS path that the text of that route (as an MRT converter prints it,
-// one line per route) gives.
+// the AS path that the text of that route gives, as the converter prints it
+// one line per route. "The converter", here and throughout the route
+// library, is Debian's bgpdump -m: the text both programs read, and the
+// reference that the decoders are held to.
 //
 // A route is one entry of a RIB record (TABLE_DUMP, and TABLE_DUMP_V2
 // RIB_IPV4_UNICAST, RIB_IPV6_UNICAST and their ADD-PATH forms) or one
