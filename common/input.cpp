@@ -1,4 +1,5 @@
 #include "input.h"
+#include "sniff.h"
 #include "bzip2.h"
 #include "fault.h"
 #include "mrt_format.h"
@@ -27,20 +28,8 @@
 
 namespace {
 
-enum class Compression { None, Gzip, Bzip2, Xz, Zstd };
-
 // The threads the input layer may use.
 unsigned inputThreads = 1;
-
-const char *compressionName(Compression c)
-{
-    switch (c) {
-    case Compression::Gzip: return "gzip";
-    case Compression::Bzip2: return "bzip2";
-    case Compression::Xz: return "xz";
-    default: return "zstd";
-    }
-}
 
 // The first byte of a member, stream or frame of compressed data of kind C.
 unsigned char firstByte(Compression c)
@@ -307,92 +296,11 @@ ssize_t readSource(Input &in, std::size_t depth, char *buf, std::size_t n)
     }
 }
 
-Compression compressionOf(const std::vector<char> &b)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(b.data());
-    if (b.size() >= 3 && p[0] == 0x1f && p[1] == 0x8b && p[2] == 8)
-        return Compression::Gzip;
-    static const unsigned char block[] = {0x31, 0x41, 0x59, 0x26, 0x53, 0x59};
-    static const unsigned char last[] = {0x17, 0x72, 0x45, 0x38, 0x50, 0x90};
-    if (b.size() >= 10 && std::memcmp(p, "BZh", 3) == 0 && p[3] >= '1' && p[3] <= '9' &&
-        (std::memcmp(p + 4, block, 6) == 0 || std::memcmp(p + 4, last, 6) == 0))
-        return Compression::Bzip2;
-    if (b.size() >= 6 && std::memcmp(p, "\xfd" "7zXZ\0", 6) == 0)
-        return Compression::Xz;
-    if (b.size() >= 4 && std::memcmp(p, "\x28\xb5\x2f\xfd", 4) == 0)
-        return Compression::Zstd;
-    return Compression::None;
-}
-
-// A record longer than this is not taken for the first of a dump.
-constexpr std::uint32_t plausibleLength = 16u << 20;
-
-// True if the N bytes at P begin with the first K bytes of MAGIC, letters
-// in any case if CASELESS.
-bool startsWith(const unsigned char *p, std::size_t n, const char *magic, std::size_t k, bool caseless)
-{
-    if (n < k)
-        return false;
-    for (std::size_t i = 0; i != k; ++i) {
-        const unsigned char c = caseless ? std::tolower(p[i]) : p[i];
-        if (c != static_cast<unsigned char>(magic[i]))
-            return false;
-    }
-    return true;
-}
-
-// The forms that are plainly not route data, and the compressed ones not
-// counted above, told by their first bytes.
-struct Magic {
-    const char *bytes;
-    std::size_t size;
-    bool caseless;
-    const char *what; // what the input looks like, or nullptr for a compression
-};
-const Magic magics[] = {
-    {"\xfd" "7zXZ", 6, false, nullptr},
-    {"\x28\xb5\x2f\xfd", 4, false, nullptr},
-    {"<!doctype", 9, true, "an HTML or XML document"},
-    {"<html", 5, true, "an HTML page"},
-    {"<?xml", 5, false, "an XML document"},
-    {"PK\x03\x04", 4, false, "a zip archive"},
-    {"PK\x05\x06", 4, false, "a zip archive"},
-    {"7z\xbc\xaf\x27\x1c", 6, false, "a 7z archive"},
-    {"\x04\x22\x4d\x18", 4, false, "an lz4 stream"},
-};
-
-// True while the bytes B could still begin a binary form that they are too
-// few to confirm: reading on is needed to decide.
-bool undecided(const std::vector<char> &b, bool allowMRT)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(b.data());
-    const std::size_t n = b.size();
-    if (n == 0)
-        return true;
-    const bool gzip = p[0] == 0x1f && (n < 2 || p[1] == 0x8b);
-    const bool bzip2 = p[0] == 'B' && (n < 2 || p[1] == 'Z') && (n < 3 || p[2] == 'h');
-    // Another magic, or markup, begun but not yet whole.
-    bool otherMagic = false;
-    for (const Magic &m : magics)
-        otherMagic |= n < m.size && startsWith(p, n, m.bytes, n, m.caseless);
-    bool mrt = allowMRT;
-    if (mrt && n > 4)
-        mrt = p[4] == 0;
-    if (mrt && n > 5)
-        mrt = mrt::maxSubtype(p[5]) >= 0;
-    if (mrt && n > 6)
-        mrt = p[6] == 0;
-    if (mrt && n > 7)
-        mrt = p[7] <= mrt::maxSubtype(p[5]);
-    if (mrt && n > 8)
-        mrt = p[8] == 0;
-    return (gzip && n < 3) || (bzip2 && n < 10) || (mrt && n < 12) || otherMagic;
-}
-
-// Reads from the stage at DEPTH into B until its form is decided.
+// Reads from the stage at DEPTH into B until its form is decided, or it
+// ends.
 bool readAhead(Input &in, std::size_t depth, std::vector<char> &b, bool allowMRT)
 {
-    while (undecided(b, allowMRT)) {
+    while (sniff({b.data(), b.size()}, false, "", allowMRT).kind == Form::Kind::Undecided) {
         const std::size_t had = b.size();
         b.resize(had + readBlock);
         const ssize_t r = readSource(in, depth, b.data() + had, readBlock);
@@ -405,111 +313,32 @@ bool readAhead(Input &in, std::size_t depth, std::vector<char> &b, bool allowMRT
     return true;
 }
 
-// What the content [P, P + N) looks like if it is plainly not route data
-// (markup, an archive, a compression not read here, or binary data: a NUL
-// among its first 64 KiB); nullptr if it may be text.
-const char *lookalike(const unsigned char *p, std::size_t n)
+// Adds to IN a stage that undoes C, whose first bytes are AHEAD. False
+// if memory ran out.
+bool addStage(Input &in, Compression c, const std::vector<char> &ahead)
 {
-    for (const Magic &m : magics)
-        if (m.what != nullptr && startsWith(p, n, m.bytes, m.size, m.caseless))
-            return m.what;
-    if (n >= 262 && std::memcmp(p + 257, "ustar", 5) == 0)
-        return "a tar archive";
-    if (std::memchr(p, '\0', std::min<std::size_t>(n, 64 * 1024)) != nullptr)
-        return "binary data, neither MRT nor gzip, bzip2, xz or zstd";
-    return nullptr;
-}
-
-// Whether the file name NAME promises a dump by its ending (".gz", ".bz2",
-// ".xz", ".zst" or ".mrt", in any case), and the compression it promises
-// in PROMISED (None for ".mrt").
-bool promisesDump(const std::string &name, Compression &promised)
-{
-    auto endsWith = [&](const char *suffix) {
-        const std::size_t k = std::strlen(suffix);
-        if (name.size() < k)
-            return false;
-        for (std::size_t i = 0; i != k; ++i)
-            if (std::tolower(static_cast<unsigned char>(name[name.size() - k + i])) != suffix[i])
-                return false;
-        return true;
-    };
-    const std::pair<const char *, Compression> endings[] = {
-        {".gz", Compression::Gzip}, {".bz2", Compression::Bzip2}, {".xz", Compression::Xz},
-        {".zst", Compression::Zstd}, {".mrt", Compression::None},
-    };
-    for (const auto &[ending, kind] : endings)
-        if (endsWith(ending)) {
-            promised = kind;
-            return true;
-        }
-    return false;
-}
-
-// What the raw bytes [P, P + N) of a file hold, for a message that says
-// its name promised otherwise: text is shown by the start of its first
-// line.
-std::string describe(const unsigned char *p, std::size_t n)
-{
-    if (looksLikeMRT(p, n))
-        return "an MRT dump, not compressed";
-    if (const char *what = lookalike(p, n))
-        return what;
-    return "text (\"" + firstLineShown({reinterpret_cast<const char *>(p), n}) + "\")";
-}
-
-// Holds the operand NAME to what its name promises: a name ending as a
-// compressed file must hold that compression's data, and such a name or
-// one ending in ".mrt" must not be empty. AHEAD holds the first bytes of
-// what the outermost stage gives, FIRST the kind of that stage (None for
-// none). False, with IN.failure set, if the name lies.
-bool heldToName(Input &in, Compression first, const std::vector<char> &ahead)
-{
-    Compression promised;
-    if (!promisesDump(in.download != nullptr ? urlPath(in.name) : in.name, promised))
-        return true;
-    const char *what = promised == Compression::None ? "MRT" : compressionName(promised);
-    const bool empty = in.rawBytes.load() == 0;
-    if (!empty && (promised == Compression::None || first == promised))
-        return true;
-    in.failure.kind = FailureKind::NamedOtherwise;
-    in.failure.form = what;
-    if (empty)
-        in.failure.detail.clear();
-    else if (first != Compression::None)
-        in.failure.detail = std::string(compressionName(first)) + " data";
-    else
-        in.failure.detail = describe(reinterpret_cast<const unsigned char *>(ahead.data()), ahead.size());
-    return false;
+    in.decoders.push_back(std::make_unique<Decoder>());
+    Decoder *d = in.decoders.back().get();
+    d->kind = c;
+    d->in.resize(std::max(readBlock, ahead.size()));
+    std::memcpy(d->in.data(), ahead.data(), ahead.size());
+    d->end = ahead.size();
+    // bzip2 straight from the file is decoded a block at a time (on every
+    // core, with threads) once the content is known: keep what the first
+    // blocks are made of.
+    if (c == Compression::Bzip2 && in.decoders.size() == 1) {
+        d->keeping = true;
+        d->kept.assign(ahead.begin(), ahead.end());
+    } else if (in.decoders[0]->keeping) {
+        // Another form inside the bzip2: its content is not the input's,
+        // so it is read through, as any stage below another.
+        in.decoders[0]->keeping = false;
+        std::vector<unsigned char>().swap(in.decoders[0]->kept);
+    }
+    return startMember(*d);
 }
 
 } // namespace
-
-std::string firstLineShown(std::string_view text)
-{
-    std::size_t at = 0;
-    while (at != text.size() && (text[at] == '\n' || text[at] == '\r'))
-        ++at;
-    constexpr std::size_t shown = 32;
-    std::string line;
-    for (; at != text.size() && text[at] != '\n' && text[at] != '\r' && line.size() != shown; ++at) {
-        const unsigned char c = text[at];
-        line += c >= 0x20 && c < 0x7f ? char(c) : '?';
-    }
-    if (at != text.size() && text[at] != '\n' && text[at] != '\r')
-        line += "\xe2\x80\xa6";
-    return line;
-}
-
-bool looksLikeMRT(const unsigned char *p, std::size_t n)
-{
-    if (n < mrtHeader)
-        return false;
-    const unsigned type = mrt::get16(p + 4), subtype = mrt::get16(p + 6);
-    const std::uint32_t length = mrt::get32(p + 8);
-    const int most = mrt::maxSubtype(type);
-    return most >= 0 && subtype <= unsigned(most) && length <= plausibleLength;
-}
 
 bool openInput(Input &in, const std::string &operand, bool allowMRT)
 {
@@ -528,47 +357,38 @@ bool openInput(Input &in, const std::string &operand, bool allowMRT)
         }
         in.ownsFd = true;
     }
+    // The name a file or a URL is held to; standard input, and what a
+    // stage gives, are told by their content alone.
+    const std::string name = in.download != nullptr ? urlPath(in.name) : in.ownsFd ? in.name : "";
     std::vector<char> ahead;
+    Form form;
     for (;;) {
         if (!readAhead(in, in.decoders.size(), ahead, allowMRT))
             return false;
-        const Compression c = compressionOf(ahead);
-        if (in.decoders.empty() && (in.ownsFd || in.download != nullptr) && !heldToName(in, c, ahead))
+        form = sniff({ahead.data(), ahead.size()}, true, in.decoders.empty() ? name : "", allowMRT);
+        if (form.kind == Form::Kind::NamedOtherwise) {
+            in.failure.kind = FailureKind::NamedOtherwise;
+            in.failure.form = form.promised;
+            in.failure.detail = form.detail;
             return false;
-        if (c == Compression::None || in.decoders.size() == maxDecoders)
-            break;
-        in.decoders.push_back(std::make_unique<Decoder>());
-        Decoder *d = in.decoders.back().get();
-        d->kind = c;
-        d->in.resize(std::max(readBlock, ahead.size()));
-        std::memcpy(d->in.data(), ahead.data(), ahead.size());
-        d->end = ahead.size();
-        // bzip2 straight from the file is decoded a block at a time (on
-        // every core, with threads) once the content is known: keep what
-        // the first blocks are made of.
-        if (c == Compression::Bzip2 && in.decoders.size() == 1) {
-            d->keeping = true;
-            d->kept.assign(ahead.begin(), ahead.end());
-        } else if (in.decoders[0]->keeping) {
-            // Another form inside the bzip2: its content is not the input's,
-            // so it is read through, as any stage below another.
-            in.decoders[0]->keeping = false;
-            std::vector<unsigned char>().swap(in.decoders[0]->kept);
         }
-        ahead.clear();
-        if (!startMember(*d)) {
+        if (form.kind != Form::Kind::Compressed)
+            break;
+        if (in.decoders.size() == maxDecoders) { // compressed this deep: what it holds is read as it is
+            form = contentForm({ahead.data(), ahead.size()}, allowMRT);
+            break;
+        }
+        if (!addStage(in, form.compression, ahead)) {
             fail(in, FailureKind::OutOfMemory);
             return false;
         }
+        ahead.clear();
     }
-    const auto *p = reinterpret_cast<const unsigned char *>(ahead.data());
-    in.content = allowMRT && looksLikeMRT(p, ahead.size()) ? Content::MRT : Content::Text;
-    if (in.content == Content::Text) {
-        if (const char *what = lookalike(p, ahead.size())) {
-            fail(in, FailureKind::NotRouteData);
-            in.failure.detail = std::string("it looks like ") + what;
-            return false;
-        }
+    in.content = form.kind == Form::Kind::MRT ? Content::MRT : Content::Text;
+    if (form.kind == Form::Kind::NotRouteData) {
+        fail(in, FailureKind::NotRouteData);
+        in.failure.detail = form.detail;
+        return false;
     }
     in.head = std::move(ahead);
     in.headUsed = 0;

@@ -22,6 +22,7 @@
 
 #include "failure.h"
 #include "net.h"
+#include "sniff.h"
 
 // Size of one read(): large enough that system calls cost nothing, small
 // enough that a block stays in the cache while it is split and parsed.
@@ -101,12 +102,5 @@ inline bool inputNamed(const Input &in)
 // Frees the decompression stages of IN and closes its file, if it opened one.
 void closeInput(Input &in);
 
-// The first line of TEXT that is not empty, as a message shows it: up to
-// 32 characters (then "…"), a byte that is no printable ASCII as "?".
-std::string firstLineShown(std::string_view text);
-
-// True if the bytes [P, P + N) (N at least 12) begin with an MRT record
-// header of a type and subtype that MRT defines and a plausible length.
-bool looksLikeMRT(const unsigned char *p, std::size_t n);
 
 #endif

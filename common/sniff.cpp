@@ -1,0 +1,225 @@
+#include "sniff.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "mrt_format.h"
+
+const char *compressionName(Compression c)
+{
+    switch (c) {
+    case Compression::Gzip: return "gzip";
+    case Compression::Bzip2: return "bzip2";
+    case Compression::Xz: return "xz";
+    default: return "zstd";
+    }
+}
+
+namespace {
+
+// The compression whose magic BYTES begin with, or None.
+Compression compressionOf(std::string_view b)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(b.data());
+    if (b.size() >= 3 && p[0] == 0x1f && p[1] == 0x8b && p[2] == 8)
+        return Compression::Gzip;
+    static const unsigned char block[] = {0x31, 0x41, 0x59, 0x26, 0x53, 0x59};
+    static const unsigned char last[] = {0x17, 0x72, 0x45, 0x38, 0x50, 0x90};
+    if (b.size() >= 10 && std::memcmp(p, "BZh", 3) == 0 && p[3] >= '1' && p[3] <= '9' &&
+        (std::memcmp(p + 4, block, 6) == 0 || std::memcmp(p + 4, last, 6) == 0))
+        return Compression::Bzip2;
+    if (b.size() >= 6 && std::memcmp(p, "\xfd" "7zXZ\0", 6) == 0)
+        return Compression::Xz;
+    if (b.size() >= 4 && std::memcmp(p, "\x28\xb5\x2f\xfd", 4) == 0)
+        return Compression::Zstd;
+    return Compression::None;
+}
+
+// A record longer than this is not taken for the first of a dump.
+constexpr std::uint32_t plausibleLength = 16u << 20;
+
+// True if the N bytes at P begin with the first K bytes of MAGIC, letters
+// in any case if CASELESS.
+bool startsWith(const unsigned char *p, std::size_t n, const char *magic, std::size_t k, bool caseless)
+{
+    if (n < k)
+        return false;
+    for (std::size_t i = 0; i != k; ++i) {
+        const unsigned char c = caseless ? std::tolower(p[i]) : p[i];
+        if (c != static_cast<unsigned char>(magic[i]))
+            return false;
+    }
+    return true;
+}
+
+// The forms that are plainly not route data, and the compressed ones not
+// counted above, told by their first bytes.
+struct Magic {
+    const char *bytes;
+    std::size_t size;
+    bool caseless;
+    const char *what; // what the input looks like, or nullptr for a compression
+};
+const Magic magics[] = {
+    {"\xfd" "7zXZ", 6, false, nullptr},
+    {"\x28\xb5\x2f\xfd", 4, false, nullptr},
+    {"<!doctype", 9, true, "an HTML or XML document"},
+    {"<html", 5, true, "an HTML page"},
+    {"<?xml", 5, false, "an XML document"},
+    {"PK\x03\x04", 4, false, "a zip archive"},
+    {"PK\x05\x06", 4, false, "a zip archive"},
+    {"7z\xbc\xaf\x27\x1c", 6, false, "a 7z archive"},
+    {"\x04\x22\x4d\x18", 4, false, "an lz4 stream"},
+};
+
+// True while the bytes B could still begin a binary form that they are too
+// few to confirm: reading on is needed to decide.
+bool undecided(std::string_view b, bool allowMRT)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(b.data());
+    const std::size_t n = b.size();
+    if (n == 0)
+        return true;
+    const bool gzip = p[0] == 0x1f && (n < 2 || p[1] == 0x8b);
+    const bool bzip2 = p[0] == 'B' && (n < 2 || p[1] == 'Z') && (n < 3 || p[2] == 'h');
+    // Another magic, or markup, begun but not yet whole.
+    bool otherMagic = false;
+    for (const Magic &m : magics)
+        otherMagic |= n < m.size && startsWith(p, n, m.bytes, n, m.caseless);
+    bool mrt = allowMRT;
+    if (mrt && n > 4)
+        mrt = p[4] == 0;
+    if (mrt && n > 5)
+        mrt = mrt::maxSubtype(p[5]) >= 0;
+    if (mrt && n > 6)
+        mrt = p[6] == 0;
+    if (mrt && n > 7)
+        mrt = p[7] <= mrt::maxSubtype(p[5]);
+    if (mrt && n > 8)
+        mrt = p[8] == 0;
+    return (gzip && n < 3) || (bzip2 && n < 10) || (mrt && n < 12) || otherMagic;
+}
+
+// What the content [P, P + N) looks like if it is plainly not route data
+// (markup, an archive, a compression not read here, or binary data: a NUL
+// among its first 64 KiB); nullptr if it may be text.
+const char *lookalike(const unsigned char *p, std::size_t n)
+{
+    for (const Magic &m : magics)
+        if (m.what != nullptr && startsWith(p, n, m.bytes, m.size, m.caseless))
+            return m.what;
+    if (n >= 262 && std::memcmp(p + 257, "ustar", 5) == 0)
+        return "a tar archive";
+    if (std::memchr(p, '\0', std::min<std::size_t>(n, 64 * 1024)) != nullptr)
+        return "binary data, neither MRT nor gzip, bzip2, xz or zstd";
+    return nullptr;
+}
+
+// Whether the file name NAME promises a dump by its ending (".gz", ".bz2",
+// ".xz", ".zst" or ".mrt", in any case), and the compression it promises
+// in PROMISED (None for ".mrt").
+bool promisesDump(const std::string &name, Compression &promised)
+{
+    auto endsWith = [&](const char *suffix) {
+        const std::size_t k = std::strlen(suffix);
+        if (name.size() < k)
+            return false;
+        for (std::size_t i = 0; i != k; ++i)
+            if (std::tolower(static_cast<unsigned char>(name[name.size() - k + i])) != suffix[i])
+                return false;
+        return true;
+    };
+    const std::pair<const char *, Compression> endings[] = {
+        {".gz", Compression::Gzip}, {".bz2", Compression::Bzip2}, {".xz", Compression::Xz},
+        {".zst", Compression::Zstd}, {".mrt", Compression::None},
+    };
+    for (const auto &[ending, kind] : endings)
+        if (endsWith(ending)) {
+            promised = kind;
+            return true;
+        }
+    return false;
+}
+
+// What the raw bytes [P, P + N) of a file hold, for a message that says
+// its name promised otherwise: text is shown by the start of its first
+// line.
+std::string describe(const unsigned char *p, std::size_t n)
+{
+    if (looksLikeMRT(p, n))
+        return "an MRT dump, not compressed";
+    if (const char *what = lookalike(p, n))
+        return what;
+    return "text (\"" + firstLineShown({reinterpret_cast<const char *>(p), n}) + "\")";
+}
+
+} // namespace
+
+std::string firstLineShown(std::string_view text)
+{
+    std::size_t at = 0;
+    while (at != text.size() && (text[at] == '\n' || text[at] == '\r'))
+        ++at;
+    constexpr std::size_t shown = 32;
+    std::string line;
+    for (; at != text.size() && text[at] != '\n' && text[at] != '\r' && line.size() != shown; ++at) {
+        const unsigned char c = text[at];
+        line += c >= 0x20 && c < 0x7f ? char(c) : '?';
+    }
+    if (at != text.size() && text[at] != '\n' && text[at] != '\r')
+        line += "\xe2\x80\xa6";
+    return line;
+}
+
+bool looksLikeMRT(const unsigned char *p, std::size_t n)
+{
+    if (n < mrtHeader)
+        return false;
+    const unsigned type = mrt::get16(p + 4), subtype = mrt::get16(p + 6);
+    const std::uint32_t length = mrt::get32(p + 8);
+    const int most = mrt::maxSubtype(type);
+    return most >= 0 && subtype <= unsigned(most) && length <= plausibleLength;
+}
+
+Form contentForm(std::string_view bytes, bool allowMRT)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    Form f;
+    if (allowMRT && looksLikeMRT(p, bytes.size())) {
+        f.kind = Form::Kind::MRT;
+    } else if (const char *what = lookalike(p, bytes.size())) {
+        f.kind = Form::Kind::NotRouteData;
+        f.detail = std::string("it looks like ") + what;
+    } else {
+        f.kind = Form::Kind::Text;
+    }
+    return f;
+}
+
+Form sniff(std::string_view bytes, bool whole, const std::string &name, bool allowMRT)
+{
+    Form f;
+    if (!whole && undecided(bytes, allowMRT))
+        return f;
+    const Compression c = compressionOf(bytes);
+    Compression promised;
+    if (!name.empty() && promisesDump(name, promised) &&
+        (bytes.empty() || (promised != Compression::None && c != promised))) {
+        f.kind = Form::Kind::NamedOtherwise;
+        f.promised = promised == Compression::None ? "MRT" : compressionName(promised);
+        if (!bytes.empty())
+            f.detail = c != Compression::None
+                           ? std::string(compressionName(c)) + " data"
+                           : describe(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
+        return f;
+    }
+    if (c != Compression::None) {
+        f.kind = Form::Kind::Compressed;
+        f.compression = c;
+        return f;
+    }
+    return contentForm(bytes, allowMRT);
+}
