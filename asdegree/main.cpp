@@ -171,7 +171,7 @@ bool readDump(Input &in, const Settings &settings, Progress &progress)
     // every one, in no set order. Decompressing takes a core of its own,
     // and more threads would only slow it down: the paths are recorded on
     // the thread that decodes them.
-    const unsigned workers = in.decoders.empty() && !settings.eachFamily ? settings.threads : 1;
+    const unsigned workers = !inputCompressed(in) && !settings.eachFamily ? settings.threads : 1;
     bool ok;
     if (workers > 1) {
         progress.unit = "records";

@@ -305,7 +305,7 @@ bool operandPaths(const std::string &name, const Settings &settings, PathOutput 
         }
         if (ok && counts.lines != 0 && !counts.sawRecord)
             inputWarning(in, "no route record in it (no line with a '|')");
-        if (settings.stats && (in.fd >= 0 || in.download != nullptr))
+        if (settings.stats && inputOpened(in))
             say(in.name, "text: " + std::to_string(counts.lines) + " lines, " + std::to_string(counts.written) +
                              " path lines written, " + std::to_string(counts.unselected) + " not selected");
         warnIfUnended(in);

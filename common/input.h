@@ -99,6 +99,25 @@ inline bool inputNamed(const Input &in)
     return in.ownsFd || in.download != nullptr;
 }
 
+// True if IN was opened: a file, standard input or a download.
+inline bool inputOpened(const Input &in)
+{
+    return in.fd >= 0 || in.download != nullptr;
+}
+
+// True if IN's content is compressed: decompressing takes a core of its own.
+inline bool inputCompressed(const Input &in)
+{
+    return !in.decoders.empty();
+}
+
+// True if a thread decompresses IN ahead of its reader: a read then gives
+// what that thread has at hand, and asking for little costs nothing.
+inline bool inputDecompressedAhead(const Input &in)
+{
+    return in.pump != nullptr;
+}
+
 // Frees the decompression stages of IN and closes its file, if it opened one.
 void closeInput(Input &in);
 

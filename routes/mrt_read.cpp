@@ -182,7 +182,7 @@ ssize_t readMore(Input &in, Held &h, std::uint64_t want)
         }
     }
     std::size_t room = h.buf.size() - h.end;
-    if (in.pump != nullptr && want < room)
+    if (inputDecompressedAhead(in) && want < room)
         room = static_cast<std::size_t>(want);
     const ssize_t n = readInput(in, h.buf.data() + h.end, room);
     if (n > 0)
