@@ -11,14 +11,85 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include "fault.h"
 #include "workers.h"
 
 namespace {
+
+// libcurl, loaded the first time a URL is read, so that a process that
+// reads none loads no network or TLS library.
+struct Curl {
+    CURLcode (*globalInit)(long flags);
+    CURL *(*easyInit)();
+    CURLcode (*easySetopt)(CURL *curl, CURLoption option, ...);
+    CURLcode (*easyPerform)(CURL *curl);
+    CURLcode (*easyGetinfo)(CURL *curl, CURLINFO info, ...);
+    void (*easyCleanup)(CURL *curl);
+    const char *(*easyStrerror)(CURLcode code);
+    curl_slist *(*slistAppend)(curl_slist *list, const char *text);
+    void (*slistFreeAll)(curl_slist *list);
+};
+
+// The loaded library, or nullptr if it cannot be loaded (WHY then says
+// why). Loaded and initialised once, whatever the thread.
+const Curl *loadCurl(std::string &why)
+{
+    static Curl lib;
+    static bool loaded = false;
+    static std::string failed;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (faultHere("curl", "load")) {
+            failed = "libcurl.so.4: made to fail on purpose";
+            return;
+        }
+        void *handle = nullptr;
+        for (const char *name : {"libcurl.so.4", "libcurl.so", "libcurl.4.dylib", "libcurl.dylib"})
+            if ((handle = dlopen(name, RTLD_NOW | RTLD_LOCAL)) != nullptr)
+                break;
+        if (handle == nullptr) {
+            const char *error = dlerror();
+            failed = error != nullptr ? error : "libcurl.so.4: not found";
+            return;
+        }
+        bool all = true;
+        auto symbol = [&](auto &fn, const char *name) {
+            void *p = dlsym(handle, name);
+            all = all && p != nullptr;
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(p);
+        };
+        symbol(lib.globalInit, "curl_global_init");
+        symbol(lib.easyInit, "curl_easy_init");
+        symbol(lib.easySetopt, "curl_easy_setopt");
+        symbol(lib.easyPerform, "curl_easy_perform");
+        symbol(lib.easyGetinfo, "curl_easy_getinfo");
+        symbol(lib.easyCleanup, "curl_easy_cleanup");
+        symbol(lib.easyStrerror, "curl_easy_strerror");
+        symbol(lib.slistAppend, "curl_slist_append");
+        symbol(lib.slistFreeAll, "curl_slist_free_all");
+        if (!all) {
+            failed = "libcurl lacks a function this program calls";
+            return;
+        }
+        lib.globalInit(CURL_GLOBAL_DEFAULT);
+        loaded = true;
+    });
+    why = failed;
+    return loaded ? &lib : nullptr;
+}
+
+// The loaded library, where a download runs: it has been loaded by then.
+const Curl &curlLib()
+{
+    std::string why;
+    return *loadCurl(why);
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -212,13 +283,13 @@ bool rangeOf(const std::string &range, std::uint64_t &first, std::uint64_t &tota
 bool answerIsTheFile(Try &t, FileSeen &file)
 {
     Download &d = *t.d;
-    curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &t.status);
+    curlLib().easyGetinfo(t.curl, CURLINFO_RESPONSE_CODE, &t.status);
     if (t.status < 200 || t.status >= 300) {
         setNetworkFailure(d, "HTTP status " + std::to_string(t.status));
         return false;
     }
     curl_off_t length = -1;
-    curl_easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    curlLib().easyGetinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     if (t.from == 0) {
         file.length = length > 0 ? std::uint64_t(length) : 0;
         file.validator = !t.etag.empty() ? t.etag : t.lastModified;
@@ -322,8 +393,8 @@ enum class Outcome { Done, Retry, Failed };
 
 // The handles of a request, freed however it ends.
 struct CurlFree {
-    void operator()(CURL *c) const { curl_easy_cleanup(c); }
-    void operator()(curl_slist *l) const { curl_slist_free_all(l); }
+    void operator()(CURL *c) const { curlLib().easyCleanup(c); }
+    void operator()(curl_slist *l) const { curlLib().slistFreeAll(l); }
 };
 using CurlPtr = std::unique_ptr<CURL, CurlFree>;
 using HeadersPtr = std::unique_ptr<curl_slist, CurlFree>;
@@ -335,31 +406,32 @@ void setUpRequest(Try &t, CURL *curl, HeadersPtr &headers, std::string &range, c
 {
     const Download &d = *t.d;
     const long stall = std::max(1L, static_cast<long>(d.settings.stall + 0.999));
-    curl_easy_setopt(curl, CURLOPT_URL, d.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, stall);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "aspaths");
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+    const auto set = curlLib().easySetopt;
+    set(curl, CURLOPT_URL, d.url.c_str());
+    set(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    set(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    set(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    set(curl, CURLOPT_MAXREDIRS, 10L);
+    set(curl, CURLOPT_NOSIGNAL, 1L);
+    set(curl, CURLOPT_CONNECTTIMEOUT, stall);
+    set(curl, CURLOPT_USERAGENT, "aspaths");
+    set(curl, CURLOPT_ERRORBUFFER, error);
+    set(curl, CURLOPT_HEADERFUNCTION, onHeader);
+    set(curl, CURLOPT_HEADERDATA, &t);
+    set(curl, CURLOPT_WRITEFUNCTION, onBody);
+    set(curl, CURLOPT_WRITEDATA, &t);
+    set(curl, CURLOPT_NOPROGRESS, 0L);
+    set(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    set(curl, CURLOPT_XFERINFODATA, &t);
     if (!d.settings.caBundle.empty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, d.settings.caBundle.c_str());
+        set(curl, CURLOPT_CAINFO, d.settings.caBundle.c_str());
     if (t.from == 0)
         return;
     range = std::to_string(t.from) + "-";
-    curl_easy_setopt(curl, CURLOPT_RANGE, range.c_str());
+    set(curl, CURLOPT_RANGE, range.c_str());
     if (!t.file->validator.empty()) {
-        headers.reset(curl_slist_append(nullptr, ("If-Range: " + t.file->validator).c_str()));
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+        headers.reset(curlLib().slistAppend(nullptr, ("If-Range: " + t.file->validator).c_str()));
+        set(curl, CURLOPT_HTTPHEADER, headers.get());
     }
 }
 
@@ -387,7 +459,7 @@ Outcome outcomeOf(Download &d, const Try &t, CURLcode code, const char *error, u
     const bool short_ = code == CURLE_OK && t.file->length != 0 && d.received < t.file->length;
     if (code == CURLE_OK && !short_)
         return Outcome::Done;
-    const std::string why = error[0] != '\0' ? error : curl_easy_strerror(code);
+    const std::string why = error[0] != '\0' ? error : curlLib().easyStrerror(code);
     switch (code) {
     case CURLE_OK: // a body short of its length: as a dropped connection
     case CURLE_PARTIAL_FILE:
@@ -424,7 +496,7 @@ Outcome outcomeOf(Download &d, const Try &t, CURLcode code, const char *error, u
 // brings. FILE is what the first answer said.
 Outcome tryOnce(Download &d, FileSeen &file, unsigned &tries)
 {
-    const CurlPtr curl(curl_easy_init());
+    const CurlPtr curl(curlLib().easyInit());
     if (curl == nullptr)
         throw std::bad_alloc();
     Try t;
@@ -437,7 +509,7 @@ Outcome tryOnce(Download &d, FileSeen &file, unsigned &tries)
     HeadersPtr headers;
     std::string range;
     setUpRequest(t, curl.get(), headers, range, error);
-    const CURLcode code = curl_easy_perform(curl.get());
+    const CURLcode code = curlLib().easyPerform(curl.get());
     if (t.thrown) // out of a callback, where it could not go through libcurl
         std::rethrow_exception(t.thrown);
     if (!t.checked && code == CURLE_OK) { // an answer with no body
@@ -453,6 +525,11 @@ Outcome tryOnce(Download &d, FileSeen &file, unsigned &tries)
 void fetch(Download &d)
 {
     ClosesQueue<std::vector<char>> closes{d.queue};
+    std::string why;
+    if (loadCurl(why) == nullptr) {
+        setNetworkFailure(d, "cannot load libcurl, which reading a URL needs: " + why);
+        return;
+    }
     FileSeen file;
     unsigned tries = 0;
     for (;;) {
@@ -483,8 +560,6 @@ std::multimap<std::string, DownloadPtr> prefetched;
 
 DownloadPtr launch(const std::string &url, std::size_t room, bool page = false)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     DownloadPtr d(std::make_unique<Download>(url, room).release());
     Download &ref = *d;
     ref.settings.resumeStalls = !page;

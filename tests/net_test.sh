@@ -164,11 +164,29 @@ if command -v openssl > /dev/null || [ "${CI:-}" = true ]; then
   kill "$tls"
 fi
 
+# libcurl is loaded only where a URL is read: not by a run over a file.
+if [ "$(uname)" = Linux ]; then
+  LD_DEBUG=libs "$build/asdegree" "$tmp/mirror/routes.txt" 2> "$tmp/libs" > /dev/null
+  ! grep -q "libcurl" "$tmp/libs" || fail "libcurl loaded with no URL to read"
+  LD_DEBUG=libs "$build/asdegree" "$url/routes.txt" 2> "$tmp/libs" > /dev/null
+  grep "libcurl" "$tmp/libs" > /dev/null || fail "libcurl not loaded for a URL"
+  passed=$((passed + 1))
+fi
+
 # Memory that runs out on the downloading thread, where the build can make
 # it: said as such, status 1, no ranking, no hang.
 if [ "${3:-0}" = 1 ]; then
   # Between tries, and inside libcurl's callback for the body, where what
   # is thrown must not go through libcurl.
+  # libcurl that cannot be loaded: the URL's failure, said as such.
+  set +e
+  err=$(ASPATHS_FAULT=curl:load timeout 60 "$build/asdegree" "$url/rib.gz" 2>&1 > "$tmp/out")
+  status=$?
+  set -e
+  [ "$status" = 1 ] && [ ! -s "$tmp/out" ] &&
+    [ "$err" = "asdegree: $url/rib.gz: cannot load libcurl, which reading a URL needs: libcurl.so.4: made to fail on purpose" ] ||
+    fail "libcurl that cannot be loaded: $status '$err'"
+  passed=$((passed + 1))
   for fault in download:memory:1 download:memory:2 body:memory:1 body:memory:5; do
     set +e
     err=$(ASPATHS_FAULT=$fault timeout 60 "$build/asdegree" "$url/_fault/drop:5000/rib.gz" 2>&1 > "$tmp/out")
