@@ -3,14 +3,6 @@
 // first, ties to the smaller ASN; or, with --links, every distinct link.
 #include <algorithm>
 #include <atomic>
-#include <cctype>
-#include <deque>
-#include <memory>
-#include <mutex>
-#include <new>
-#include <thread>
-#include <cerrno>
-#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -28,7 +20,6 @@
 #include "progress.h"
 #include "names.h"
 #include "report.h"
-#include "fault.h"
 #include "workers.h"
 #include "ranker.h"
 #include "table_sink.h"
