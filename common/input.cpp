@@ -300,7 +300,7 @@ ssize_t readSource(Input &in, std::size_t depth, char *buf, std::size_t n)
 // ends.
 bool readAhead(Input &in, std::size_t depth, std::vector<char> &b, bool allowMRT)
 {
-    while (sniff({b.data(), b.size()}, false, "", allowMRT).kind == Form::Kind::Undecided) {
+    while (formUndecided({b.data(), b.size()}, allowMRT)) {
         const std::size_t had = b.size();
         b.resize(had + readBlock);
         const ssize_t r = readSource(in, depth, b.data() + had, readBlock);

@@ -75,9 +75,9 @@ const Magic magics[] = {
     {"\x04\x22\x4d\x18", 4, false, "an lz4 stream"},
 };
 
-// True while the bytes B could still begin a binary form that they are too
-// few to confirm: reading on is needed to decide.
-bool undecided(std::string_view b, bool allowMRT)
+} // namespace
+
+bool formUndecided(std::string_view b, bool allowMRT)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(b.data());
     const std::size_t n = b.size();
@@ -102,6 +102,8 @@ bool undecided(std::string_view b, bool allowMRT)
         mrt = p[8] == 0;
     return (gzip && n < 3) || (bzip2 && n < 10) || (mrt && n < 12) || otherMagic;
 }
+
+namespace {
 
 // What the content [P, P + N) looks like if it is plainly not route data
 // (markup, an archive, a compression not read here, or binary data: a NUL
@@ -202,7 +204,7 @@ Form contentForm(std::string_view bytes, bool allowMRT)
 Form sniff(std::string_view bytes, bool whole, const std::string &name, bool allowMRT)
 {
     Form f;
-    if (!whole && undecided(bytes, allowMRT))
+    if (!whole && formUndecided(bytes, allowMRT))
         return f;
     const Compression c = compressionOf(bytes);
     Compression promised;

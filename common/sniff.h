@@ -37,6 +37,11 @@ struct Form {
 // name or .mrt must not be empty. MRT is told only if ALLOW_MRT.
 Form sniff(std::string_view bytes, bool whole, const std::string &name, bool allowMRT);
 
+// True while BYTES, the first bytes of an input, could still begin a binary
+// form that they are too few to confirm: reading on is needed before sniff
+// can tell (it answers Undecided then, unless told the bytes are whole).
+bool formUndecided(std::string_view bytes, bool allowMRT);
+
 // The form of BYTES as content, whatever compression they may begin with:
 // MRT (if ALLOW_MRT), plainly not route data, or text.
 Form contentForm(std::string_view bytes, bool allowMRT);
