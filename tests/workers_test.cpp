@@ -34,6 +34,17 @@ int threadCount()
     return n;
 }
 
+// The threads of this process before a test starts its own: counted once a
+// thread has come and gone, so that a runtime's helper thread started with
+// the first (ThreadSanitizer's) is among them.
+int threadsBefore()
+{
+    Workers warm;
+    warm.start([] {});
+    warm.join();
+    return threadCount();
+}
+
 // A queue and its consumers, stopped by the one rule however the owner ends.
 struct Owner {
     BoundedQueue<int> queue{2};
@@ -43,7 +54,7 @@ struct Owner {
 
 TEST(Workers, AConsumerThatThrows)
 {
-    const int before = threadCount();
+    const int before = threadsBefore();
     Owner o;
     o.workers.start([&] {
         ClosesQueue<int> closes{o.queue};
@@ -67,7 +78,7 @@ TEST(Workers, AConsumerThatThrows)
 
 TEST(Workers, AProducerThatThrows)
 {
-    const int before = threadCount();
+    const int before = threadsBefore();
     std::atomic<int> taken{0};
     try {
         Owner o;
@@ -91,7 +102,7 @@ TEST(Workers, AProducerThatThrows)
 
 TEST(Workers, LinesOnThreadsThatThrow)
 {
-    const int before = threadCount();
+    const int before = threadsBefore();
     const std::string file = "/tmp/aspaths-test-" + std::to_string(getpid()) + "-workers.lines";
     {
         std::ofstream out(file);
