@@ -6,6 +6,7 @@
 #include "platform.h"
 
 const std::uint64_t hashKey = randomKey();
+const std::uint64_t slotMultiplier = randomKey() | 1;
 
 std::size_t hashASN(ASN as) noexcept
 {
@@ -206,11 +207,12 @@ void addKey(KeySet &set, std::uint64_t key, std::size_t slot)
     // Twice the size, so that a free slot is always left.
     std::vector<std::uint64_t> old(2 * set.slots.size(), noLink);
     old.swap(set.slots);
+    --set.shift;
     const std::size_t mask = set.slots.size() - 1;
     for (const std::uint64_t k : old) {
         if (k == noLink)
             continue;
-        std::size_t i = keyedHash(k) & mask;
+        std::size_t i = firstSlot(k, set.shift);
         while (set.slots[i] != noLink)
             i = (i + 1) & mask;
         set.slots[i] = k;
@@ -219,7 +221,8 @@ void addKey(KeySet &set, std::uint64_t key, std::size_t slot)
 
 void clearKeys(KeySet &set)
 {
-    set.slots.assign(std::size_t(1) << 16, noLink);
+    set.slots.assign(std::size_t(1) << KeySet::firstBits, noLink);
+    set.shift = 64 - KeySet::firstBits;
     set.count = 0;
 }
 

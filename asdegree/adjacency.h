@@ -60,20 +60,34 @@ void insertOnePair(ASN a, ASN b);
 // The most links the set in front of the table holds: 64 MiB of it.
 constexpr std::size_t knownLinksCap = std::size_t(1) << 22;
 
+// A random odd number drawn for each run, the multiplier that picks a
+// key's slot in a KeySet: multiplying by it and keeping the top bits
+// spreads any set of keys chosen without knowing it (multiply-shift
+// hashing), at the cost of one multiplication.
+extern const std::uint64_t slotMultiplier;
+
 // A set of 64-bit keys, open addressing: linear probing, kept at most
 // three quarters full, so that a table's links (some 100,000) fit in a
-// megabyte, the size of a core's own cache on machines of today; the slot
-// is picked by the keyed hash of asindex's, so that no input can pile its
-// keys into one run of slots. A free slot holds noLink, a key the set
-// never holds. It grows to twice its size once three quarters full, up to
-// CAP keys; past that, addKey adds no more.
+// megabyte or two, near the size of a core's own cache on machines of
+// today; the slot is picked by multiply-shift with slotMultiplier, so that
+// no input can pile its keys into one run of slots. A free slot holds
+// noLink, a key the set never holds. It grows to twice its size once three
+// quarters full, up to CAP keys; past that, addKey adds no more.
 constexpr std::uint64_t noLink = ~std::uint64_t(0);
 struct KeySet {
-    std::vector<std::uint64_t> slots = std::vector<std::uint64_t>(std::size_t(1) << 16, noLink);
+    static constexpr unsigned firstBits = 16;
+    std::vector<std::uint64_t> slots = std::vector<std::uint64_t>(std::size_t(1) << firstBits, noLink);
+    unsigned shift = 64 - firstBits; // 64 less the bits of a slot's index
     std::size_t count = 0;
     std::size_t cap;
     explicit KeySet(std::size_t cap) : cap(cap) {}
 };
+
+// The slot where the look for KEY begins in a set whose SHIFT is given.
+inline std::size_t firstSlot(std::uint64_t key, unsigned shift)
+{
+    return static_cast<std::size_t>((key * slotMultiplier) >> shift);
+}
 
 // True if KEY is in SET; if not, SLOT is the free slot where the look for
 // it ended, for addKey.
@@ -81,7 +95,7 @@ inline bool findKey(const KeySet &set, std::uint64_t key, std::size_t &slot)
 {
     const std::uint64_t *const slots = set.slots.data();
     const std::size_t mask = set.slots.size() - 1;
-    std::size_t i = keyedHash(key) & mask;
+    std::size_t i = firstSlot(key, set.shift);
     for (; slots[i] != noLink; i = (i + 1) & mask)
         if (slots[i] == key)
             return true;

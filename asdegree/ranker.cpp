@@ -248,14 +248,16 @@ inline std::size_t sharedTailLength(const std::int64_t *asns, std::size_t n, con
 
 namespace {
 
-// The path recordPath recorded last, every pair of it in the table.
+// The path recordPath recorded last, every pair of it in the table: its
+// first recordedLength ASNs.
 std::vector<std::int64_t> recordedPath;
+std::size_t recordedLength = 0;
 
 } // namespace
 
 void forgetRecordedPath()
 {
-    recordedPath.clear();
+    recordedLength = 0;
 }
 
 void recordPath(const std::int64_t *asns, std::size_t n)
@@ -263,14 +265,16 @@ void recordPath(const std::int64_t *asns, std::size_t n)
     // The routes of a table come grouped by prefix, and the paths to one
     // prefix end alike: the pairs of the tail this path shares with the
     // last are in the table already, all but the first that reaches it.
-    std::vector<std::int64_t> &last = recordedPath;
-    const std::size_t shared = sharedTailLength(asns, n, last.data(), last.size());
+    const std::size_t shared = sharedTailLength(asns, n, recordedPath.data(), recordedLength);
     for (std::size_t i = 1; i <= n - shared && i < n; ++i)
         recordLink(static_cast<ASN>(asns[i - 1]), static_cast<ASN>(asns[i]));
+    if (recordedPath.size() < n)
+        recordedPath.resize(std::max(n, 2 * recordedPath.size()));
     // A path is a few ASNs: copied one by one, not by a call.
-    last.resize(n);
+    std::int64_t *last = recordedPath.data();
     for (std::size_t i = 0; i != n; ++i)
         last[i] = asns[i];
+    recordedLength = n;
 }
 
 void recordTransitPath(const std::int64_t *asns, std::size_t n)

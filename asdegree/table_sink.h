@@ -15,6 +15,7 @@
 #ifndef TABLE_SINK_H
 #define TABLE_SINK_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -144,24 +145,29 @@ struct PathSink : SinkBase {
 
     // The path being read, and the one before it: two buffers in turn, so
     // that a taker may compare a path with the one before without a copy.
+    // Each is kept long enough for the path it is given at its beginning,
+    // so that an ASN is written without a check of room.
     std::vector<std::int64_t> paths[2];
     unsigned turn = 0;
 
     explicit PathSink(Taker t) : taker(t) {}
 
     struct Path {
-        std::vector<std::int64_t> *asns;
-        void asn(std::uint32_t as) { asns->push_back(as); }
+        std::int64_t *begin, *at;
+        void asn(std::uint32_t as) { *at++ = as; }
     };
-    Path beginPath(std::size_t)
+    // An ASN takes two bytes of the path's attributes at the least.
+    Path beginPath(std::size_t wire)
     {
         turn ^= 1;
-        paths[turn].clear();
-        return Path{&paths[turn]};
+        std::vector<std::int64_t> &room = paths[turn];
+        if (room.size() < wire / 2 + 1)
+            room.resize(std::max(wire / 2 + 1, 2 * room.size()));
+        return Path{room.data(), room.data()};
     }
     void endPath(Path &p, std::size_t kept, std::uint64_t ipv4, std::uint64_t ipv6)
     {
-        taker.take(p.asns->data(), kept, ipv4 != 0, ipv6 != 0);
+        taker.take(p.begin, kept, ipv4 != 0, ipv6 != 0);
     }
     void batchDone() { taker.done(); }
 };

@@ -16,7 +16,10 @@
 // prefix (as a dump of one session at a time would), --order random in a
 // random order: the paths to one prefix then no longer come together.
 //
-// Usage: gen_routes [--records N] [--seed S] [--mrt | --order prefix|peer|random]
+// --ases N gives the AS graph N ASes instead of four for every five
+// prefixes (at most 100,000): a larger graph gives a table more links.
+//
+// Usage: gen_routes [--records N] [--seed S] [--ases N] [--mrt | --order prefix|peer|random]
 //        (default 4,000,000 records, prefix order)
 #include <algorithm>
 #include <cstdint>
@@ -42,14 +45,21 @@ constexpr int hubCount = 30;
 constexpr int tierOne = 12;
 
 // The ASN of every AS, by index: about 60% 16-bit, the rest 32-bit.
+// A graph of more than 100,000 ASes takes the rest of its ASNs from the
+// 32-bit range once 16-bit ones grow scarce, a range wide enough for all.
 std::vector<std::uint32_t> makeASNs(std::size_t n)
 {
     std::vector<std::uint32_t> asns;
     std::unordered_set<std::uint32_t> used;
+    const std::uint64_t wide = std::max<std::uint64_t>(300000, 4 * n);
+    std::size_t small16 = 0;
     while (asns.size() < n) {
-        std::uint32_t a = chance(0.6) ? 1 + below(64495) : 131072 + below(300000);
-        if (used.insert(a).second)
+        const bool small = chance(0.6) && (n <= 100000 || small16 < 50000);
+        std::uint32_t a = small ? 1 + below(64495) : 131072 + below(wide);
+        if (used.insert(a).second) {
             asns.push_back(a);
+            small16 += small;
+        }
     }
     return asns;
 }
@@ -146,7 +156,7 @@ mrt::Bytes ribAttributes(const mrt::Path &path, bool v6, const std::vector<std::
 
 int main(int argc, char **argv)
 {
-    std::uint64_t records = 4000000, seed = 1;
+    std::uint64_t records = 4000000, seed = 1, graph = 0;
     bool asMRT = false;
     std::string order = "prefix";
     for (int i = 1; i < argc; ++i) {
@@ -156,10 +166,12 @@ int main(int argc, char **argv)
             records = std::strtoull(argv[++i], nullptr, 10);
         else if (!std::strcmp(argv[i], "--seed") && i + 1 < argc)
             seed = std::strtoull(argv[++i], nullptr, 10);
+        else if (!std::strcmp(argv[i], "--ases") && i + 1 < argc && std::atoll(argv[i + 1]) >= 100)
+            graph = std::strtoull(argv[++i], nullptr, 10);
         else if (!std::strcmp(argv[i], "--order") && i + 1 < argc)
             order = argv[++i];
         else {
-            std::fprintf(stderr, "usage: gen_routes [--records N] [--seed S] [--mrt | --order prefix|peer|random]\n");
+            std::fprintf(stderr, "usage: gen_routes [--records N] [--seed S] [--ases N] [--mrt | --order prefix|peer|random]\n");
             return 2;
         }
     }
@@ -172,7 +184,7 @@ int main(int argc, char **argv)
     const std::uint64_t prefixes = (records + peerCount - 1) / peerCount;
     // Four ASes for every five prefixes, up to 100,000: about what the
     // Internet has. (More could not all be given distinct ASNs below.)
-    const std::size_t ases = std::clamp<std::size_t>(prefixes * 4 / 5, 2000, 100000);
+    const std::size_t ases = graph != 0 ? graph : std::clamp<std::size_t>(prefixes * 4 / 5, 2000, 100000);
     const std::vector<std::uint32_t> asn = makeASNs(ases);
     const auto providers = makeProviders(ases);
 
