@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "adjacency.h"
 #include "reference.h"
 #include "run.h"
 
@@ -201,22 +202,29 @@ TEST(Hostile, HugeLineWithoutNewline)
 }
 
 // One AS with 10 million distinct neighbours, each seen twice.
-TEST(Hostile, TenMillionNeighbours)
+// One AS with five million neighbours, each named twice, the second time in
+// the other order: more links than the set in front of the table holds
+// (knownLinksCap), so that repeats past it reach the hub's list and are
+// dropped by its compaction. Memory stays within a bound for each AS: a
+// list that took more room than it needs from the start would pass it.
+TEST(Hostile, MillionsOfNeighbours)
 {
+    constexpr int n = 5000000;
+    static_assert(std::size_t(n) > knownLinksCap, "past the set in front of the table");
     std::string input;
-    input.reserve(250000000);
+    input.reserve(125000000);
     for (int round = 0; round < 2; ++round)
-        for (int i = 2; i <= 10000001; ++i)
-            input += "1 " + std::to_string(round ? 10000003 - i : i) + '\n';
+        for (int i = 2; i <= n + 1; ++i)
+            input += "1 " + std::to_string(round ? n + 3 - i : i) + '\n';
     RunResult r = runTool(ASDEGREE_BIN, input);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "1: 10000000\n2: 1\n3: 1\n4: 1\n5: 1\n6: 1\n7: 1\n8: 1\n9: 1\n10: 1\n");
+    EXPECT_EQ(r.out, "1: " + std::to_string(n) + "\n2: 1\n3: 1\n4: 1\n5: 1\n6: 1\n7: 1\n8: 1\n9: 1\n10: 1\n");
 #ifndef ASPATHS_SANITIZED
-    // The hub's list holds at most twice its distinct neighbours (80 MB);
+    // The hub's list holds at most twice its distinct neighbours (40 MB);
     // most of the rest is an entry, a list and an index node for each of the
-    // 10 million other ASes.
+    // 5 million other ASes: some 160 bytes each, against the bound's 214.
     RecordProperty("peak_kib", std::to_string(r.peakKiB));
-    EXPECT_LT(r.peakKiB, 2L * 1024 * 1024) << "peak " << r.peakKiB << " KiB";
+    EXPECT_LT(r.peakKiB, 1024L * 1024) << "peak " << r.peakKiB << " KiB";
 #endif
 }
 
