@@ -1,8 +1,8 @@
 #include "input.h"
-#include "sniff.h"
 #include "bzip2.h"
 #include "fault.h"
-#include "mrt_format.h"
+#include "sniff.h"
+#include "stages.h"
 #include "workers.h"
 
 #include <algorithm>
@@ -16,15 +16,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <bzlib.h>
-#include <lzma.h>
-#include <zstd.h>
-#ifdef ASPATHS_ISAL
-#include <isa-l/igzip_lib.h>
-#else
-#include <zlib.h>
-#endif
 
 namespace {
 
@@ -49,21 +40,13 @@ constexpr std::size_t maxDecoders = 4;
 
 struct Decoder {
     Compression kind;
+    Stage stage; // the library's state
     std::vector<unsigned char> in; // compressed bytes; [pos, end) not yet used
     std::size_t pos = 0, end = 0;
     std::uint64_t offset = 0;   // where in[0] stands in the compressed stream
     bool sourceDone = false;    // the compressed stream has ended
     bool memberDone = false;    // a gzip member or bzip2 stream has just ended
     bool finished = false;      // and nothing follows it
-    bool live = false;          // the library's state is initialised
-#ifdef ASPATHS_ISAL
-    inflate_state gz;
-#else
-    z_stream gz;
-#endif
-    bz_stream bz;
-    lzma_stream xz = LZMA_STREAM_INIT;
-    ZSTD_DStream *zstd = nullptr;
     // For bzip2 read on every core: the compressed bytes read so far, kept
     // from the first on, and the content made from them, so that the
     // blocks can be decoded again from the start once threads take over.
@@ -76,6 +59,8 @@ struct Decoder {
     Bzip2BlocksPtr blocks;
     std::vector<char> piece;
     std::size_t pieceUsed = 0;
+
+    explicit Decoder(Compression c) : kind(c), stage(c) {}
 };
 
 namespace {
@@ -84,62 +69,7 @@ namespace {
 bool startMember(Decoder &d)
 {
     d.memberDone = false;
-    if (d.kind == Compression::Gzip) {
-#ifdef ASPATHS_ISAL
-        if (d.live)
-            isal_inflate_reset(&d.gz);
-        else
-            isal_inflate_init(&d.gz);
-        d.gz.crc_flag = ISAL_GZIP;
-        d.live = true;
-#else
-        if (d.live)
-            return (inflateReset(&d.gz) == Z_OK);
-        d.gz = z_stream{};
-        d.live = inflateInit2(&d.gz, 16 + MAX_WBITS) == Z_OK;
-#endif
-        return d.live;
-    }
-    if (d.kind == Compression::Xz) {
-        // A new decoder for every stream, so that what follows one is
-        // checked here as it is for the other forms.
-        d.live = lzma_stream_decoder(&d.xz, UINT64_MAX, 0) == LZMA_OK;
-        return d.live;
-    }
-    if (d.kind == Compression::Zstd) {
-        if (d.zstd == nullptr)
-            d.zstd = ZSTD_createDStream();
-        d.live = d.zstd != nullptr && !ZSTD_isError(ZSTD_DCtx_reset(d.zstd, ZSTD_reset_session_only));
-        return d.live;
-    }
-    d.bz = bz_stream{};
-    d.live = BZ2_bzDecompressInit(&d.bz, 0, 0) == BZ_OK;
-    return d.live;
-}
-
-void endMember(Decoder &d)
-{
-    if (d.kind == Compression::Bzip2 && d.live) {
-        BZ2_bzDecompressEnd(&d.bz);
-        d.live = false;
-    }
-}
-
-// Frees whatever the library holds for D.
-void freeDecoder(Decoder &d)
-{
-    d.blocks.reset();
-    if (d.live && d.kind == Compression::Bzip2)
-        BZ2_bzDecompressEnd(&d.bz);
-#ifndef ASPATHS_ISAL
-    if (d.live && d.kind == Compression::Gzip)
-        inflateEnd(&d.gz);
-#endif
-    if (d.kind == Compression::Xz)
-        lzma_end(&d.xz);
-    if (d.zstd != nullptr)
-        ZSTD_freeDStream(d.zstd);
-    d.live = false;
+    return stageBegin(d.stage);
 }
 
 ssize_t fail(Input &in, FailureKind kind, const char *form = "", std::uint64_t at = 0)
@@ -180,58 +110,11 @@ bool refill(Input &in, std::size_t index, Decoder &d)
 // corrupt.
 bool inflateSome(Decoder &d, char *out, std::size_t n, std::size_t &produced)
 {
-    const std::size_t avail = d.end - d.pos;
-    std::size_t left = 0, room = 0;
-    bool ok = true;
-    if (d.kind == Compression::Gzip) {
-#ifdef ASPATHS_ISAL
-        d.gz.next_in = d.in.data() + d.pos;
-        d.gz.avail_in = static_cast<std::uint32_t>(avail);
-        d.gz.next_out = reinterpret_cast<std::uint8_t *>(out);
-        d.gz.avail_out = static_cast<std::uint32_t>(n);
-        ok = isal_inflate(&d.gz) >= 0;
-        d.memberDone = ok && d.gz.block_state == ISAL_BLOCK_FINISH;
-        left = d.gz.avail_in, room = d.gz.avail_out;
-#else
-        d.gz.next_in = d.in.data() + d.pos;
-        d.gz.avail_in = static_cast<uInt>(avail);
-        d.gz.next_out = reinterpret_cast<Bytef *>(out);
-        d.gz.avail_out = static_cast<uInt>(n);
-        const int ret = inflate(&d.gz, Z_NO_FLUSH);
-        ok = ret == Z_OK || ret == Z_STREAM_END || ret == Z_BUF_ERROR;
-        d.memberDone = ret == Z_STREAM_END;
-        left = d.gz.avail_in, room = d.gz.avail_out;
-#endif
-    } else if (d.kind == Compression::Xz) {
-        d.xz.next_in = d.in.data() + d.pos;
-        d.xz.avail_in = avail;
-        d.xz.next_out = reinterpret_cast<std::uint8_t *>(out);
-        d.xz.avail_out = n;
-        const lzma_ret ret = lzma_code(&d.xz, LZMA_RUN);
-        ok = ret == LZMA_OK || ret == LZMA_STREAM_END || ret == LZMA_BUF_ERROR;
-        d.memberDone = ret == LZMA_STREAM_END;
-        left = d.xz.avail_in, room = d.xz.avail_out;
-    } else if (d.kind == Compression::Zstd) {
-        ZSTD_inBuffer from{d.in.data() + d.pos, avail, 0};
-        ZSTD_outBuffer to{out, n, 0};
-        const std::size_t ret = ZSTD_decompressStream(d.zstd, &to, &from);
-        ok = !ZSTD_isError(ret);
-        // A frame is whole once the library has nothing more of it to give.
-        d.memberDone = ok && ret == 0;
-        left = avail - from.pos, room = n - to.pos;
-    } else {
-        d.bz.next_in = reinterpret_cast<char *>(d.in.data() + d.pos);
-        d.bz.avail_in = static_cast<unsigned>(avail);
-        d.bz.next_out = out;
-        d.bz.avail_out = static_cast<unsigned>(n);
-        const int ret = BZ2_bzDecompress(&d.bz);
-        ok = ret == BZ_OK || ret == BZ_STREAM_END;
-        d.memberDone = ret == BZ_STREAM_END;
-        left = d.bz.avail_in, room = d.bz.avail_out;
-    }
-    d.pos += avail - left;
-    produced = n - room;
-    return ok;
+    const StageStep step = stageStep(d.stage, d.in.data() + d.pos, d.end - d.pos, out, n);
+    d.memberDone = step.memberDone;
+    d.pos += step.used;
+    produced = step.made;
+    return step.ok;
 }
 
 // Decompresses into BUF from the decoder number INDEX.
@@ -245,7 +128,7 @@ ssize_t decode(Input &in, std::size_t index, char *buf, std::size_t n)
         if (d.pos == d.end && !d.sourceDone && !refill(in, index, d))
             return -1;
         if (d.memberDone) {
-            endMember(d);
+            stageEnd(d.stage);
             if (d.pos == d.end) {
                 if (d.sourceDone) {
                     d.finished = true;
@@ -317,9 +200,8 @@ bool readAhead(Input &in, std::size_t depth, std::vector<char> &b, bool allowMRT
 // if memory ran out.
 bool addStage(Input &in, Compression c, const std::vector<char> &ahead)
 {
-    in.decoders.push_back(std::make_unique<Decoder>());
+    in.decoders.push_back(std::make_unique<Decoder>(c));
     Decoder *d = in.decoders.back().get();
-    d->kind = c;
     d->in.resize(std::max(readBlock, ahead.size()));
     std::memcpy(d->in.data(), ahead.data(), ahead.size());
     d->end = ahead.size();
@@ -499,7 +381,7 @@ ssize_t pullBzip2(Input &in, char *buf, std::size_t n)
 {
     Decoder &d = *in.decoders[0];
     if (d.blocks == nullptr) {
-        endMember(d);
+        stageEnd(d.stage);
         d.blocks = startBzip2Blocks(bzip2Source(in), 0, d.produced);
     }
     if (d.pieceUsed == d.piece.size()) {
@@ -533,7 +415,7 @@ ssize_t pull(Input &in, char *buf, std::size_t n)
         // bzip2 blocks are decoded again from the start: the state of the
         // decoder that recognised the content is not needed.
         if (in.decoders[0]->keeping)
-            endMember(*in.decoders[0]);
+            stageEnd(in.decoders[0]->stage);
         in.pump = std::make_unique<Pump>();
         Pump &p = *in.pump;
         p.thread.start([&in, &p] { pump(in, p); });
@@ -611,8 +493,6 @@ void closeInput(Input &in)
     if (in.download != nullptr)
         stopDownload(*in.download); // so that a decompressing thread waits for it no more
     in.pump.reset(); // stopped and joined
-    for (const std::unique_ptr<Decoder> &d : in.decoders)
-        freeDecoder(*d);
     in.decoders.clear();
     if (in.ownsFd)
         close(in.fd);
