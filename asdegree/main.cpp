@@ -19,6 +19,7 @@
 #include "platform.h"
 #include "progress.h"
 #include "names.h"
+#include "net.h"
 #include "report.h"
 #include "workers.h"
 #include "ranker.h"
@@ -178,14 +179,14 @@ bool readDump(Input &in, const Settings &settings, Progress &progress)
     progressEnd(progress);
     if (!ok)
         inputFailure(in);
-    const bool sound = sayFailure(in.name, malformedRecords(state)) && ok;
-    sayWarning(in.name, noneSelected(settings.select, state.routes4 + state.routes6,
+    const bool sound = sayFailure(inputName(in), malformedRecords(state)) && ok;
+    sayWarning(inputName(in), noneSelected(settings.select, state.routes4 + state.routes6,
                                      state.routes4 + state.routes6 + state.unselectedRoutes));
     if (state.routes4 + state.routes6 != 0)
-        warnIfFamilyMissing(in.name, settings, state.routes4, state.routes6,
+        warnIfFamilyMissing(inputName(in), settings, state.routes4, state.routes6,
                             state.routes4 + state.routes6 + state.unselectedRoutes);
     if (settings.stats)
-        say(in.name, mrtStats(state, "ranked"));
+        say(inputName(in), mrtStats(state, "ranked"));
     return sound;
 }
 
@@ -236,14 +237,14 @@ bool readRecordsInto(Input &in, const Settings &settings, Progress &progress, co
     if (!ok)
         inputFailure(in);
     const std::uint64_t routes = lines - others - unselected;
-    sayWarning(in.name, noneSelected(settings.select, routes, routes + unselected));
+    sayWarning(inputName(in), noneSelected(settings.select, routes, routes + unselected));
     if (routes != 0)
-        warnIfFamilyMissing(in.name, settings, routes - routes6, routes6, routes + unselected);
+        warnIfFamilyMissing(inputName(in), settings, routes - routes6, routes6, routes + unselected);
     if (settings.stats)
-        say(in.name, "text: " + std::to_string(lines) + " lines, " + std::to_string(routes) + " routes ranked, " +
+        say(inputName(in), "text: " + std::to_string(lines) + " lines, " + std::to_string(routes) + " routes ranked, " +
                          std::to_string(others) + " not route records, " + std::to_string(unselected) + " not selected");
     if (ok && firstPathLine != 0) {
-        say(in.name, "line " + std::to_string(firstPathLine) + ": a path line among route records");
+        say(inputName(in), "line " + std::to_string(firstPathLine) + ": a path line among route records");
         ok = false;
     }
     return ok;
@@ -341,7 +342,7 @@ bool readLines(Input &in, const Settings &settings, KeptLine &last, Progress &pr
     if (!ok)
         inputFailure(in);
     if (shapes.links != 0 && shapes.paths == 0 && !said.linksSanitized) {
-        sayWarning(in.name, "it holds links, not whole paths: --sanitize removes loops only from whole paths, so it "
+        sayWarning(inputName(in), "it holds links, not whole paths: --sanitize removes loops only from whole paths, so it "
                             "belongs in the map step (asdegree --sanitize --links DUMP)");
         said.linksSanitized = true;
     }
@@ -359,15 +360,15 @@ bool readPathLines(Input &in, const Settings &settings, KeptLine &last, Progress
     bool ok = readLines(in, settings, last, progress, said, check, lines);
     const std::uint64_t junk = check.junk.load();
     if (settings.stats)
-        say(in.name, "path lines: " + std::to_string(lines) + " lines, " +
+        say(inputName(in), "path lines: " + std::to_string(lines) + " lines, " +
                          std::to_string(countLinks(settings.transit) - before) + " new " +
                          (settings.transit ? "transit links" : "links") + ", " + std::to_string(junk) +
                          " with text that is no AS number");
     if (junk != 0 && inputNamed(in))
-        sayWarning(in.name, std::to_string(junk) + " path lines hold text that is no AS number, the first at line " +
+        sayWarning(inputName(in), std::to_string(junk) + " path lines hold text that is no AS number, the first at line " +
                                 std::to_string(check.firstJunk.line + 1));
     if (ok && check.firstRecord.block != noSpot.block) {
-        say(in.name, "line " + std::to_string(check.firstRecord.line + 1) + ": a route record among path lines");
+        say(inputName(in), "line " + std::to_string(check.firstRecord.line + 1) + ": a route record among path lines");
         ok = false;
     }
     return ok;
@@ -386,7 +387,7 @@ bool readOperand(const std::string &name, const Settings &settings, KeptLine &la
     TextForm form = TextForm::Neither;
     if (!ok) {
         inputFailure(in);
-    } else if (in.content == Content::MRT) {
+    } else if (inputContent(in) == Content::MRT) {
         ok = readDump(in, settings, progress);
     } else if (!peekInput(in, textFormLookAhead, ahead)) {
         inputFailure(in);
@@ -397,20 +398,18 @@ bool readOperand(const std::string &name, const Settings &settings, KeptLine &la
         if (inputNamed(in))
             inputWarning(in, "empty");
     } else if (form == TextForm::Neither && inputNamed(in)) {
-        in.failure.kind = FailureKind::NotRouteData;
-        in.failure.detail = "its first line is \"" + firstLineShown(ahead) + "\"";
+        setInputError(in, Failure{FailureKind::NotRouteData, 0, "", "its first line is \"" + firstLineShown(ahead) + "\""});
         inputFailure(in);
         ok = false;
     } else if (selects(settings.select) || settings.eachFamily) {
-        in.failure.kind = FailureKind::Unusable;
-        in.failure.detail = "AS path lines: choosing routes by family, peer or time needs routes (an MRT dump or "
-                            "text route records)";
+        setInputError(in, Failure{FailureKind::Unusable, 0, "", "AS path lines: choosing routes by family, peer or time needs routes (an MRT dump or "
+                            "text route records)"});
         inputFailure(in);
         ok = false;
     } else {
         ok = readPathLines(in, settings, last, progress, said);
     }
-    if (in.content == Content::Text && in.unendedLine && inputNamed(in))
+    if (inputContent(in) == Content::Text && inputLineUnended(in) && inputNamed(in))
         inputWarning(in, "the last line has no newline; the input may be cut short");
     closeInput(in);
     return ok;

@@ -178,13 +178,13 @@ void readNames(const std::string &file, Names &names)
         throw std::bad_alloc();
     Input in;
     if (!openInput(in, file, false))
-        throw Fatal{file, in.failure};
+        throw Fatal{file, inputError(in)};
     Reading r(file, names);
     const bool ok = forEachLine(
         in, [&](const char *begin, const char *end) { readNamesLine(r, std::string_view(begin, std::size_t(end - begin))); },
         [] {});
     if (!ok)
-        throw Fatal{file, in.failure};
+        throw Fatal{file, inputError(in)};
     if (!r.error.empty()) {
         Failure f;
         f.kind = FailureKind::Unusable;

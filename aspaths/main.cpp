@@ -128,7 +128,7 @@ bool unmixed(const Input &in, const TextCounts &counts)
     if (counts.firstRecord == 0 || counts.firstPathLine == 0)
         return true;
     const bool records = counts.firstRecordAt < textFormLookAhead || counts.firstRecord < counts.firstPathLine;
-    say(in.name, "line " + std::to_string(records ? counts.firstPathLine : counts.firstRecord) + ": " +
+    say(inputName(in), "line " + std::to_string(records ? counts.firstPathLine : counts.firstRecord) + ": " +
                      (records ? "a path line among route records" : "a route record among path lines"));
     return false;
 }
@@ -183,11 +183,11 @@ bool dumpInto(Input &in, const Settings &settings, Sink &sink, Progress &progres
     progressEnd(progress);
     if (!ok)
         inputFailure(in);
-    ok = sayFailure(in.name, malformedRecords(state)) && ok;
-    sayWarning(in.name, noneSelected(settings.select, state.routes4 + state.routes6,
+    ok = sayFailure(inputName(in), malformedRecords(state)) && ok;
+    sayWarning(inputName(in), noneSelected(settings.select, state.routes4 + state.routes6,
                                      state.routes4 + state.routes6 + state.unselectedRoutes));
     if (settings.stats)
-        say(in.name, mrtStats(state, "written"));
+        say(inputName(in), mrtStats(state, "written"));
     return ok;
 }
 
@@ -208,8 +208,7 @@ bool namedTextHolds(Input &in)
         return false;
     }
     if (form == TextForm::Neither) {
-        in.failure.kind = FailureKind::NotRouteData;
-        in.failure.detail = "its first line is \"" + firstLineShown(ahead) + "\"";
+        setInputError(in, Failure{FailureKind::NotRouteData, 0, "", "its first line is \"" + firstLineShown(ahead) + "\""});
         return false;
     }
     return true;
@@ -218,7 +217,7 @@ bool namedTextHolds(Input &in)
 // Warns if the named text input IN ended in a line with no newline.
 void warnIfUnended(const Input &in)
 {
-    if (in.unendedLine && inputNamed(in))
+    if (inputLineUnended(in) && inputNamed(in))
         inputWarning(in, "the last line has no newline; the input may be cut short");
 }
 
@@ -253,11 +252,11 @@ bool operandSessions(const std::string &name, const Settings &settings, Sessions
     bool ok = openInput(in, name, true);
     Progress progress;
     progressStart(progress, in, settings.progress && ok);
-    if (ok && in.content == Content::MRT) {
+    if (ok && inputContent(in) == Content::MRT) {
         SessionSink sink(sessions);
         ok = dumpInto(in, settings, sink, progress);
     } else if (ok && !namedTextHolds(in)) {
-        ok = in.failure.kind == FailureKind::None;
+        ok = inputError(in).kind == FailureKind::None;
         if (!ok)
             inputFailure(in);
     } else {
@@ -279,7 +278,7 @@ bool operandPaths(const std::string &name, const Settings &settings, PathOutput 
     bool ok = openInput(in, name, true);
     Progress progress;
     progressStart(progress, in, settings.progress && ok);
-    if (ok && in.content == Content::MRT) {
+    if (ok && inputContent(in) == Content::MRT) {
         if (settings.select.sanitize) {
             LineSink<true> sink(out);
             ok = dumpInto(in, settings, sink, progress);
@@ -288,7 +287,7 @@ bool operandPaths(const std::string &name, const Settings &settings, PathOutput 
             ok = dumpInto(in, settings, sink, progress);
         }
     } else if (ok && !namedTextHolds(in)) {
-        ok = in.failure.kind == FailureKind::None;
+        ok = inputError(in).kind == FailureKind::None;
         if (!ok)
             inputFailure(in);
     } else {
@@ -300,13 +299,13 @@ bool operandPaths(const std::string &name, const Settings &settings, PathOutput 
         if (!ok)
             inputFailure(in);
         if (selects(settings.select)) {
-            sayWarning(in.name, noneSelected(settings.select, counts.written, counts.routes));
+            sayWarning(inputName(in), noneSelected(settings.select, counts.written, counts.routes));
             ok = unmixed(in, counts) && ok;
         }
         if (ok && counts.lines != 0 && !counts.sawRecord)
             inputWarning(in, "no route record in it (no line with a '|')");
         if (settings.stats && inputOpened(in))
-            say(in.name, "text: " + std::to_string(counts.lines) + " lines, " + std::to_string(counts.written) +
+            say(inputName(in), "text: " + std::to_string(counts.lines) + " lines, " + std::to_string(counts.written) +
                              " path lines written, " + std::to_string(counts.unselected) + " not selected");
         warnIfUnended(in);
     }

@@ -57,7 +57,7 @@ ssize_t readAfter(Input &in, std::vector<char> &buf, std::size_t kept, BeforeRea
 
 // Reads IN to its end and calls ON_LINE(BEGIN, END) for every line, the
 // newline not included; a last line without a newline is still a line.
-// IN.unendedLine tells whether it did.
+// inputLineUnended(IN) tells whether it did.
 // A line longer than the buffer grows the buffer, so lines of any length
 // are whole when ON_LINE sees them, and the window of 64 bytes from BEGIN
 // may always be read, past END too. BEFORE_READ() is called before every
@@ -77,7 +77,7 @@ bool forEachLine(Input &in, OnLine &&onLine, BeforeRead &&beforeRead)
         const char *p = buf.data();
         if (n == 0) {
             if (kept != 0) {
-                in.unendedLine = true;
+                markLineUnended(in);
                 onLine(p, p + kept);
             }
             return true;
@@ -188,7 +188,7 @@ bool forEachSpottedLineOnThreads(Input &in, unsigned threads, BlockLines &number
             return finish(false);
         if (n == 0) {
             if (kept != 0) {
-                in.unendedLine = true;
+                markLineUnended(in);
                 full.push(Block{std::move(buf), kept, blocks});
             }
             return finish(true);
@@ -271,13 +271,13 @@ inline void sayWarning(const std::string &name, const std::string &text)
 // Says on standard error the warning TEXT about the input IN.
 inline void inputWarning(const Input &in, const char *text)
 {
-    sayWarning(in.name, text);
+    sayWarning(inputName(in), text);
 }
 
 // Says on standard error that the input IN failed, and why.
 inline void inputFailure(const Input &in)
 {
-    say(in.name, failureMessage(in.failure));
+    say(inputName(in), failureMessage(inputError(in)));
 }
 
 // Says the failure F of the input NAME, if there is one; false if so.

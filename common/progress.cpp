@@ -40,19 +40,19 @@ void progressUpdate(Progress &p, std::uint64_t routes)
     if (elapsed < 1 || std::chrono::duration<double>(now - p.last).count() < 0.2)
         return;
     p.last = now;
-    const std::uint64_t done = p.in->rawBytes.load(std::memory_order_relaxed);
-    if (p.size == 0 && p.in->download != nullptr)
-        p.size = downloadSize(*p.in->download); // once the server has said it
+    const std::uint64_t done = inputBytesRead(*p.in);
+    if (p.size == 0)
+        p.size = inputSize(*p.in); // a download's, once the server has said it
     char line[256];
     int n;
     if (p.size != 0)
         n = std::snprintf(line, sizeof line, "\r%s: %s: %.1f of %.1f MB (%.0f%%), %llu %s, %.1f MB/s\033[K",
-                          programName, p.in->name.c_str(), megabytes(done), megabytes(p.size),
+                          programName, inputName(*p.in).c_str(), megabytes(done), megabytes(p.size),
                           100.0 * double(done) / double(p.size), static_cast<unsigned long long>(routes), p.unit,
                           megabytes(done) / elapsed);
     else
         n = std::snprintf(line, sizeof line, "\r%s: %s: %.1f MB, %llu %s, %.1f MB/s\033[K", programName,
-                          p.in->name.c_str(), megabytes(done), static_cast<unsigned long long>(routes), p.unit,
+                          inputName(*p.in).c_str(), megabytes(done), static_cast<unsigned long long>(routes), p.unit,
                           megabytes(done) / elapsed);
     if (n > 0)
         std::fwrite(line, 1, std::min<std::size_t>(std::size_t(n), sizeof line - 1), stderr);

@@ -105,9 +105,9 @@ void endRecords(SharedInput &si, const Block &b, std::size_t end, std::size_t po
 {
     si.ended = true;
     if (si.skip != 0)
-        si.in->failure = recordCutShort(si.skipAt, si.skipLength, mrtHeader + si.skipLength - si.skip);
+        setInputError(*si.in, recordCutShort(si.skipAt, si.skipLength, mrtHeader + si.skipLength - si.skip));
     else if (end != pos)
-        si.in->failure = cutShortAt(b.bytes.data() + pos, b.base + pos, end - pos);
+        setInputError(*si.in, cutShortAt(b.bytes.data() + pos, b.base + pos, end - pos));
     else
         return;
     si.ok = false;

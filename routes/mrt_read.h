@@ -216,7 +216,7 @@ bool passOver(Input &in, Held &h, std::uint64_t size, std::uint64_t length, More
         if (n < 0)
             return false;
         if (n == 0) {
-            in.failure = recordCutShort(at, length, size - left);
+            setInputError(in, recordCutShort(at, length, size - left));
             return false;
         }
     }
@@ -238,7 +238,7 @@ bool hold(Input &in, Held &h, std::uint64_t n, More &more, bool &ok)
         if (r == 0) {
             ok = n == mrtHeader && h.end == h.begin;
             if (!ok)
-                in.failure = cutShortAt(h.buf.data() + h.begin, h.base + h.begin, h.end - h.begin);
+                setInputError(in, cutShortAt(h.buf.data() + h.begin, h.base + h.begin, h.end - h.begin));
             return false;
         }
     }

@@ -1,20 +1,13 @@
 #include "input.h"
-#include "bzip2.h"
-#include "fault.h"
+#include "input_parts.h"
+#include "pump.h"
 #include "sniff.h"
-#include "stages.h"
-#include "workers.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <utility>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -38,30 +31,10 @@ constexpr std::size_t maxDecoders = 4;
 
 } // namespace
 
-struct Decoder {
-    Compression kind;
-    Stage stage; // the library's state
-    std::vector<unsigned char> in; // compressed bytes; [pos, end) not yet used
-    std::size_t pos = 0, end = 0;
-    std::uint64_t offset = 0;   // where in[0] stands in the compressed stream
-    bool sourceDone = false;    // the compressed stream has ended
-    bool memberDone = false;    // a gzip member or bzip2 stream has just ended
-    bool finished = false;      // and nothing follows it
-    // For bzip2 read on every core: the compressed bytes read so far, kept
-    // from the first on, and the content made from them, so that the
-    // blocks can be decoded again from the start once threads take over.
-    bool keeping = false;
-    std::vector<unsigned char> kept;
-    std::uint64_t produced = 0;
-    std::size_t keptUsed = 0;
-    // On one thread, the blocks are decoded here, as they are asked for:
-    // the piece of content being read out, from PIECE_USED on.
-    Bzip2BlocksPtr blocks;
-    std::vector<char> piece;
-    std::size_t pieceUsed = 0;
-
-    explicit Decoder(Compression c) : kind(c), stage(c) {}
-};
+unsigned inputThreadCount()
+{
+    return inputThreads;
+}
 
 namespace {
 
@@ -72,7 +45,7 @@ bool startMember(Decoder &d)
     return stageBegin(d.stage);
 }
 
-ssize_t fail(Input &in, FailureKind kind, const char *form = "", std::uint64_t at = 0)
+ssize_t fail(InputState &in, FailureKind kind, const char *form = "", std::uint64_t at = 0)
 {
     in.failure.kind = kind;
     in.failure.form = form;
@@ -80,17 +53,9 @@ ssize_t fail(Input &in, FailureKind kind, const char *form = "", std::uint64_t a
     return -1;
 }
 
-ssize_t failSystem(Input &in, int errnoValue)
-{
-    in.failure = systemFailure(errnoValue);
-    return -1;
-}
-
-ssize_t readSource(Input &in, std::size_t depth, char *buf, std::size_t n);
-
 // Refills D's compressed bytes from the stage below it, number INDEX.
 // Returns false on failure, with IN.failure set.
-bool refill(Input &in, std::size_t index, Decoder &d)
+bool refill(InputState &in, std::size_t index, Decoder &d)
 {
     const ssize_t r = readSource(in, index, reinterpret_cast<char *>(d.in.data()), d.in.size());
     if (r < 0)
@@ -118,7 +83,7 @@ bool inflateSome(Decoder &d, char *out, std::size_t n, std::size_t &produced)
 }
 
 // Decompresses into BUF from the decoder number INDEX.
-ssize_t decode(Input &in, std::size_t index, char *buf, std::size_t n)
+ssize_t decode(InputState &in, std::size_t index, char *buf, std::size_t n)
 {
     Decoder &d = *in.decoders[index];
     const char *what = compressionName(d.kind);
@@ -153,35 +118,23 @@ ssize_t decode(Input &in, std::size_t index, char *buf, std::size_t n)
     }
 }
 
-// Reads into BUF from the stage at DEPTH: the file itself at depth 0, the
-// decoder number DEPTH - 1 above it.
-ssize_t readSource(Input &in, std::size_t depth, char *buf, std::size_t n)
+} // namespace
+
+ssize_t readSource(InputState &in, std::size_t depth, char *buf, std::size_t n)
 {
     if (depth != 0)
         return decode(in, depth - 1, buf, n);
-    if (in.download != nullptr) {
-        const ssize_t r = readDownload(*in.download, buf, n, in.failure);
-        if (r > 0)
-            in.rawBytes.fetch_add(static_cast<std::uint64_t>(r), std::memory_order_relaxed);
-        return r;
-    }
-    for (;;) {
-        if (faultHere("read", "read")) {
-            return failSystem(in, EIO);
-        }
-        const ssize_t r = read(in.fd, buf, n);
-        if (r >= 0) {
-            in.rawBytes.fetch_add(static_cast<std::uint64_t>(r), std::memory_order_relaxed);
-            return r;
-        }
-        if (errno != EINTR)
-            return failSystem(in, errno);
-    }
+    const ssize_t r = sourceRead(in.source, buf, n, in.failure);
+    if (r > 0)
+        in.rawBytes.fetch_add(static_cast<std::uint64_t>(r), std::memory_order_relaxed);
+    return r;
 }
+
+namespace {
 
 // Reads from the stage at DEPTH into B until its form is decided, or it
 // ends.
-bool readAhead(Input &in, std::size_t depth, std::vector<char> &b, bool allowMRT)
+bool readAhead(InputState &in, std::size_t depth, std::vector<char> &b, bool allowMRT)
 {
     while (formUndecided({b.data(), b.size()}, allowMRT)) {
         const std::size_t had = b.size();
@@ -198,7 +151,7 @@ bool readAhead(Input &in, std::size_t depth, std::vector<char> &b, bool allowMRT
 
 // Adds to IN a stage that undoes C, whose first bytes are AHEAD. False
 // if memory ran out.
-bool addStage(Input &in, Compression c, const std::vector<char> &ahead)
+bool addStage(InputState &in, Compression c, const std::vector<char> &ahead)
 {
     in.decoders.push_back(std::make_unique<Decoder>(c));
     Decoder *d = in.decoders.back().get();
@@ -222,26 +175,19 @@ bool addStage(Input &in, Compression c, const std::vector<char> &ahead)
 
 } // namespace
 
-bool openInput(Input &in, const std::string &operand, bool allowMRT)
+bool openInput(Input &input, const std::string &operand, bool allowMRT)
 {
-    if (operand == "-") {
-        in.name = "standard input";
-        in.fd = STDIN_FILENO;
-    } else if (isURL(operand)) {
-        in.name = operand;
-        in.download = startDownload(operand);
-    } else {
-        in.name = operand;
-        in.fd = open(operand.c_str(), O_RDONLY | O_CLOEXEC);
-        if (in.fd < 0) {
-            failSystem(in, errno);
-            return false;
-        }
-        in.ownsFd = true;
-    }
+    InputState &in = *input.state;
+    in.name = operand == "-" ? "standard input" : operand;
+    if (operand == "-")
+        openDescriptor(in.source, STDIN_FILENO);
+    else if (isURL(operand))
+        openDownloadSource(in.source, operand);
+    else if (!openFileSource(in.source, operand, in.failure))
+        return false;
     // The name a file or a URL is held to; standard input, and what a
     // stage gives, are told by their content alone.
-    const std::string name = in.download != nullptr ? urlPath(in.name) : in.ownsFd ? in.name : "";
+    const std::string name = !in.source.named ? "" : isURL(operand) ? urlPath(operand) : operand;
     std::vector<char> ahead;
     Form form;
     for (;;) {
@@ -277,29 +223,14 @@ bool openInput(Input &in, const std::string &operand, bool allowMRT)
     return true;
 }
 
-// The thread that decompresses ahead of the reader of an input: the
-// buffers it has filled, in order, and those read out, for it to fill
-// again. Its destructor stops and joins it.
-struct Pump {
-    // Buffers decompressed ahead of the reader, at the most: memory stays
-    // at a few times readBlock whatever the input.
-    static constexpr std::size_t ahead = 4;
+void openInputAsIs(Input &input, int fd)
+{
+    InputState &in = *input.state;
+    in.name = "standard input";
+    openDescriptor(in.source, fd);
+}
 
-    BoundedQueue<std::vector<char>> full{ahead};  // content decompressed, in order
-    BoundedQueue<std::vector<char>> spare{ahead}; // buffers read out, for reuse
-    bool failed = false;       // reading failed (the input's failure says why); set before full closes
-    std::vector<char> current; // the buffer being read out, from USED on
-    std::size_t used = 0;
-    Workers thread; // last: joined first
-
-    ~Pump() { stopQueue(full, thread); } // the reader has closed the input
-};
-
-namespace {
-
-// The compressed bytes of IN's bzip2 from the start: those kept, then the
-// rest of the file.
-CompressedSource bzip2Source(Input &in)
+CompressedSource bzip2Source(InputState &in)
 {
     return [&in](unsigned char *buf, std::size_t n) -> ssize_t {
         Decoder &d = *in.decoders[0];
@@ -315,69 +246,12 @@ CompressedSource bzip2Source(Input &in)
     };
 }
 
-// The decompressing thread of IN for bzip2 straight from the file: its
-// blocks on every core, from the first (the content the reader has had is
-// made again, and left out).
-void pumpBzip2(Input &in, Pump &p)
-{
-    Decoder &d = *in.decoders[0];
-    const Failure result = decodeBzip2Blocks(
-        bzip2Source(in), [&](std::vector<char> &&content) { return p.full.push(std::move(content)); }, inputThreads,
-        d.produced);
-    // Elsewhere: reading the file failed, the input's failure saying why;
-    // Stopped: the reader closed the input.
-    if (result && result.kind != FailureKind::Elsewhere && result.kind != FailureKind::Stopped)
-        in.failure = result;
-    p.failed = result && result.kind != FailureKind::Stopped;
-}
-
-// The decompressing thread of IN: fills buffers, in order, until the
-// content ends or reading fails, or the reader closes IN. However it ends,
-// the queue is closed behind the last buffer; a failure other than the
-// input's (memory running out) is thrown on, to the reader.
-void pump(Input &in, Pump &p)
-{
-    ClosesQueue<std::vector<char>> closes{p.full};
-    if (in.decoders[0]->keeping)
-        return pumpBzip2(in, p);
-    for (;;) {
-        if (faultHere("pump", "memory"))
-            throw std::bad_alloc();
-        std::vector<char> buf;
-        p.spare.tryPop(buf);
-        buf.resize(readBlock);
-        const ssize_t r = readSource(in, in.decoders.size(), buf.data(), buf.size());
-        if (r <= 0) {
-            p.failed = r < 0;
-            return;
-        }
-        buf.resize(static_cast<std::size_t>(r));
-        if (!p.full.push(std::move(buf)))
-            return;
-    }
-}
-
-// Makes the next of P's buffers the current one, once the current one is
-// read out. False if there is none: the thread has stopped, and what it
-// threw is thrown here.
-bool nextBuffer(Input &in, Pump &p)
-{
-    if (p.used != p.current.size())
-        return true;
-    if (!in.decoders[0]->keeping) // kept for the thread to fill again
-        p.spare.tryPush(std::move(p.current));
-    p.used = 0;
-    if (p.full.pop(p.current))
-        return true;
-    p.current.clear();
-    p.thread.join(); // every buffer before the end read out
-    return false;
-}
+namespace {
 
 // pull for bzip2 straight from the file on one thread: its blocks decoded
 // here, as they are asked for (the content the reader has had is made
 // again, and left out).
-ssize_t pullBzip2(Input &in, char *buf, std::size_t n)
+ssize_t pullBzip2(InputState &in, char *buf, std::size_t n)
 {
     Decoder &d = *in.decoders[0];
     if (d.blocks == nullptr) {
@@ -405,20 +279,14 @@ ssize_t pullBzip2(Input &in, char *buf, std::size_t n)
 // Reads up to N bytes of IN's content after its head into BUF: from the
 // decompressing thread where there is one (started here, for compressed
 // input, if threads may be used), else directly.
-ssize_t pull(Input &in, char *buf, std::size_t n)
+ssize_t pull(InputState &in, char *buf, std::size_t n)
 {
     if (in.pump == nullptr) {
         if (inputThreads < 2 && !in.decoders.empty() && in.decoders[0]->keeping)
             return pullBzip2(in, buf, n);
         if (inputThreads < 2 || in.decoders.empty())
             return readSource(in, in.decoders.size(), buf, n);
-        // bzip2 blocks are decoded again from the start: the state of the
-        // decoder that recognised the content is not needed.
-        if (in.decoders[0]->keeping)
-            stageEnd(in.decoders[0]->stage);
-        in.pump = std::make_unique<Pump>();
-        Pump &p = *in.pump;
-        p.thread.start([&in, &p] { pump(in, p); });
+        startPump(in);
     }
     Pump &p = *in.pump;
     if (!nextBuffer(in, p))
@@ -431,8 +299,9 @@ ssize_t pull(Input &in, char *buf, std::size_t n)
 
 } // namespace
 
-ssize_t takeInput(Input &in, std::vector<char> &buf, std::size_t &from)
+ssize_t takeInput(Input &input, std::vector<char> &buf, std::size_t &from)
 {
+    InputState &in = *input.state;
     if (in.headUsed != in.head.size() || in.pump == nullptr)
         return noBuffer;
     Pump &p = *in.pump;
@@ -444,7 +313,10 @@ ssize_t takeInput(Input &in, std::vector<char> &buf, std::size_t &from)
     return static_cast<ssize_t>(buf.size() - from);
 }
 
-Input::Input() = default;
+InputState::InputState() = default;
+InputState::~InputState() = default;
+
+Input::Input() : state(std::make_unique<InputState>()) {}
 
 Input::~Input()
 {
@@ -456,8 +328,9 @@ void setInputThreads(unsigned n)
     inputThreads = std::max(1u, n);
 }
 
-ssize_t readInput(Input &in, char *buf, std::size_t n)
+ssize_t readInput(Input &input, char *buf, std::size_t n)
 {
+    InputState &in = *input.state;
     if (in.headUsed != in.head.size()) {
         const std::size_t k = std::min(n, in.head.size() - in.headUsed);
         std::memcpy(buf, in.head.data() + in.headUsed, k);
@@ -472,8 +345,9 @@ ssize_t readInput(Input &in, char *buf, std::size_t n)
     return pull(in, buf, n);
 }
 
-bool peekInput(Input &in, std::size_t n, std::string_view &ahead)
+bool peekInput(Input &input, std::size_t n, std::string_view &ahead)
 {
+    InputState &in = *input.state;
     while (in.head.size() - in.headUsed < n) {
         const std::size_t had = in.head.size();
         in.head.resize(had + readBlock);
@@ -488,25 +362,76 @@ bool peekInput(Input &in, std::size_t n, std::string_view &ahead)
     return true;
 }
 
-void closeInput(Input &in)
+void closeInput(Input &input)
 {
-    if (in.download != nullptr)
-        stopDownload(*in.download); // so that a decompressing thread waits for it no more
-    in.pump.reset(); // stopped and joined
+    InputState &in = *input.state;
+    sourceStop(in.source); // so that a decompressing thread waits for it no more
+    in.pump.reset();       // stopped and joined
     in.decoders.clear();
-    if (in.ownsFd)
-        close(in.fd);
-    in.fd = -1;
-    in.ownsFd = false;
-    in.download.reset(); // stopped and joined
+    closeSource(in.source); // a download stopped and joined
 }
 
 std::uint64_t inputSize(const Input &in)
 {
-    if (in.download != nullptr)
-        return downloadSize(*in.download);
-    struct stat st;
-    if (in.fd >= 0 && fstat(in.fd, &st) == 0 && S_ISREG(st.st_mode))
-        return static_cast<std::uint64_t>(st.st_size);
-    return 0;
+    return sourceSize(in.state->source);
+}
+
+bool inputNamed(const Input &in)
+{
+    return in.state->source.named;
+}
+
+bool inputOpened(const Input &in)
+{
+    return sourceOpened(in.state->source);
+}
+
+bool inputCompressed(const Input &in)
+{
+    return !in.state->decoders.empty();
+}
+
+std::size_t inputStages(const Input &in)
+{
+    return in.state->decoders.size();
+}
+
+bool inputDecompressedAhead(const Input &in)
+{
+    return in.state->pump != nullptr;
+}
+
+const std::string &inputName(const Input &in)
+{
+    return in.state->name;
+}
+
+Content inputContent(const Input &in)
+{
+    return in.state->content;
+}
+
+const Failure &inputError(const Input &in)
+{
+    return in.state->failure;
+}
+
+void setInputError(Input &in, const Failure &failure)
+{
+    in.state->failure = failure;
+}
+
+std::uint64_t inputBytesRead(const Input &in)
+{
+    return in.state->rawBytes.load(std::memory_order_relaxed);
+}
+
+bool inputLineUnended(const Input &in)
+{
+    return in.state->unendedLine;
+}
+
+void markLineUnended(Input &in)
+{
+    in.state->unendedLine = true;
 }

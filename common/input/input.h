@@ -10,7 +10,6 @@
 #ifndef INPUT_H
 #define INPUT_H
 
-#include <atomic>
 #include <memory>
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +20,6 @@
 #include <sys/types.h>
 
 #include "failure.h"
-#include "net.h"
 #include "sniff.h"
 
 // Size of one read(): large enough that system calls cost nothing, small
@@ -31,35 +29,20 @@ constexpr std::size_t readBlock = 256 * 1024;
 // What the content of an input is, once any compression is undone.
 enum class Content { Text, MRT };
 
-// One stage of decompression; its state is private to the input layer.
-struct Decoder;
-
-// The thread that decompresses ahead of the reader, and the buffers it
-// hands over; private to the input layer.
-struct Pump;
-
 // How many threads the input layer may use: with more than one, compressed
 // input is decompressed on a thread of its own, ahead of whoever reads it.
 // Set once, before the first input is opened; 1 unless set.
 void setInputThreads(unsigned n);
 
+// What an input is made of: private to the input layer (input_parts.h).
+struct InputState;
+
+// An input: opaque, asked through the functions below. Its destructor
+// closes it, if still open.
 struct Input {
-    std::string name;  // as messages name it: the operand, or "standard input"
-    int fd = -1;       // the file, or standard input
-    bool ownsFd = false;
-    std::vector<char> head; // content read ahead to recognise it, handed out first
-    std::size_t headUsed = 0;
-    // The decompression stages, the outermost first; the last gives the
-    // content. Owned: closeInput frees them.
-    std::vector<std::unique_ptr<Decoder>> decoders;
-    Content content = Content::Text;
-    Failure failure; // what went wrong, once a call has failed
-    std::atomic<std::uint64_t> rawBytes{0}; // bytes read from the file itself, compressed or not
-    std::unique_ptr<Pump> pump; // the decompressing thread, once started
-    DownloadPtr download; // for an http or https operand: its bytes, in place of a file's
-    bool unendedLine = false; // the line readers met a last line with no newline
+    std::unique_ptr<InputState> state;
     Input();
-    ~Input(); // closes the input, if still open
+    ~Input();
     Input(const Input &) = delete;
     Input &operator=(const Input &) = delete;
 };
@@ -71,6 +54,11 @@ struct Input {
 // live text feed is not held up. Returns false, with IN.failure set, if the
 // file cannot be opened or read or its compressed data is corrupt.
 bool openInput(Input &in, const std::string &operand, bool allowMRT);
+
+// Opens IN on the open descriptor FD, its bytes taken as they are: no form
+// told, nothing undone, the descriptor left open. For a reader that knows
+// what the bytes are.
+void openInputAsIs(Input &in, int fd);
 
 // Reads up to N bytes of content into BUF. Returns how many (0 at the end
 // of the content), or -1 with IN.failure set. May block; when it returns
@@ -94,31 +82,43 @@ bool peekInput(Input &in, std::size_t n, std::string_view &ahead);
 std::uint64_t inputSize(const Input &in);
 
 // True if IN is named by its operand, a file or a URL: not standard input.
-inline bool inputNamed(const Input &in)
-{
-    return in.ownsFd || in.download != nullptr;
-}
+bool inputNamed(const Input &in);
 
 // True if IN was opened: a file, standard input or a download.
-inline bool inputOpened(const Input &in)
-{
-    return in.fd >= 0 || in.download != nullptr;
-}
+bool inputOpened(const Input &in);
 
 // True if IN's content is compressed: decompressing takes a core of its own.
-inline bool inputCompressed(const Input &in)
-{
-    return !in.decoders.empty();
-}
+bool inputCompressed(const Input &in);
+
+// How many stages of decompression IN's content comes through: one for
+// each compression found inside another.
+std::size_t inputStages(const Input &in);
 
 // True if a thread decompresses IN ahead of its reader: a read then gives
 // what that thread has at hand, and asking for little costs nothing.
-inline bool inputDecompressedAhead(const Input &in)
-{
-    return in.pump != nullptr;
-}
+bool inputDecompressedAhead(const Input &in);
 
-// Frees the decompression stages of IN and closes its file, if it opened one.
+// IN as messages name it: its operand, or "standard input".
+const std::string &inputName(const Input &in);
+
+// What IN's content is, once openInput has told it.
+Content inputContent(const Input &in);
+
+// What went wrong, once a call on IN has failed; and the failure a reader
+// of its content found there, for it to say as IN's.
+const Failure &inputError(const Input &in);
+void setInputError(Input &in, const Failure &failure);
+
+// The bytes read from IN's file or download so far, compressed or not: on
+// any thread, while another reads.
+std::uint64_t inputBytesRead(const Input &in);
+
+// Whether a reader of IN's lines met a last line with no newline, and so
+// marked it.
+bool inputLineUnended(const Input &in);
+void markLineUnended(Input &in);
+
+// Frees the decompression stages of IN and closes its file or download.
 void closeInput(Input &in);
 
 

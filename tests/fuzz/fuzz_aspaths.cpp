@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         ++lines;
     };
     Input in;
-    in.fd = fd;
+    openInputAsIs(in, fd);
     if (!forEachLine(in, onLine, [] {}))
         std::abort();
     close(fd);

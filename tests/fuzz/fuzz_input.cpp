@@ -31,7 +31,7 @@ bool readAll(const std::string &bytes, std::string &content, std::size_t &decode
         std::abort();
     Input in;
     bool ok = openInput(in, "/proc/self/fd/" + std::to_string(fd), true);
-    decoders = in.decoders.size();
+    decoders = inputStages(in);
     char buf[4096];
     for (ssize_t n; ok && (n = readInput(in, buf, sizeof buf)) != 0;) {
         if (n < 0)
