@@ -58,7 +58,8 @@ inline StageStep stageStep(Stage &s, const unsigned char *in, std::size_t avail,
 // A member, stream or frame has ended: what the library held for it goes.
 inline void stageEnd(Stage &s)
 {
-    s.calls->end(s.state);
+    if (s.state != nullptr)
+        s.calls->end(s.state);
 }
 
 #endif
