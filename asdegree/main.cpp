@@ -181,10 +181,10 @@ bool readDump(Input &in, const Settings &settings, Progress &progress)
         inputFailure(in);
     const bool sound = sayFailure(inputName(in), malformedRecords(state)) && ok;
     sayWarning(inputName(in), noneSelected(settings.select, state.routes4 + state.routes6,
-                                     state.routes4 + state.routes6 + state.unselectedRoutes));
+                                              state.routes4 + state.routes6 + state.unselectedRoutes));
     if (state.routes4 + state.routes6 != 0)
         warnIfFamilyMissing(inputName(in), settings, state.routes4, state.routes6,
-                            state.routes4 + state.routes6 + state.unselectedRoutes);
+                                     state.routes4 + state.routes6 + state.unselectedRoutes);
     if (settings.stats)
         say(inputName(in), mrtStats(state, "ranked"));
     return sound;
@@ -241,8 +241,9 @@ bool readRecordsInto(Input &in, const Settings &settings, Progress &progress, co
     if (routes != 0)
         warnIfFamilyMissing(inputName(in), settings, routes - routes6, routes6, routes + unselected);
     if (settings.stats)
-        say(inputName(in), "text: " + std::to_string(lines) + " lines, " + std::to_string(routes) + " routes ranked, " +
-                         std::to_string(others) + " not route records, " + std::to_string(unselected) + " not selected");
+        say(inputName(in), "text: " + std::to_string(lines) + " lines, " + std::to_string(routes) +
+                               " routes ranked, " + std::to_string(others) + " not route records, " +
+                               std::to_string(unselected) + " not selected");
     if (ok && firstPathLine != 0) {
         say(inputName(in), "line " + std::to_string(firstPathLine) + ": a path line among route records");
         ok = false;
@@ -342,8 +343,8 @@ bool readLines(Input &in, const Settings &settings, KeptLine &last, Progress &pr
     if (!ok)
         inputFailure(in);
     if (shapes.links != 0 && shapes.paths == 0 && !said.linksSanitized) {
-        sayWarning(inputName(in), "it holds links, not whole paths: --sanitize removes loops only from whole paths, so it "
-                            "belongs in the map step (asdegree --sanitize --links DUMP)");
+        sayWarning(inputName(in), "it holds links, not whole paths: --sanitize removes loops only from whole "
+                                  "paths, so it belongs in the map step (asdegree --sanitize --links DUMP)");
         said.linksSanitized = true;
     }
     return ok;
@@ -361,12 +362,13 @@ bool readPathLines(Input &in, const Settings &settings, KeptLine &last, Progress
     const std::uint64_t junk = check.junk.load();
     if (settings.stats)
         say(inputName(in), "path lines: " + std::to_string(lines) + " lines, " +
-                         std::to_string(countLinks(settings.transit) - before) + " new " +
-                         (settings.transit ? "transit links" : "links") + ", " + std::to_string(junk) +
-                         " with text that is no AS number");
+                                  std::to_string(countLinks(settings.transit) - before) + " new " +
+                                  (settings.transit ? "transit links" : "links") + ", " + std::to_string(junk) +
+                                  " with text that is no AS number");
     if (junk != 0 && inputNamed(in))
-        sayWarning(inputName(in), std::to_string(junk) + " path lines hold text that is no AS number, the first at line " +
-                                std::to_string(check.firstJunk.line + 1));
+        sayWarning(inputName(in), std::to_string(junk) +
+                                      " path lines hold text that is no AS number, the first at line " +
+                                      std::to_string(check.firstJunk.line + 1));
     if (ok && check.firstRecord.block != noSpot.block) {
         say(inputName(in), "line " + std::to_string(check.firstRecord.line + 1) + ": a route record among path lines");
         ok = false;
@@ -398,12 +400,13 @@ bool readOperand(const std::string &name, const Settings &settings, KeptLine &la
         if (inputNamed(in))
             inputWarning(in, "empty");
     } else if (form == TextForm::Neither && inputNamed(in)) {
-        setInputError(in, Failure{FailureKind::NotRouteData, 0, "", "its first line is \"" + firstLineShown(ahead) + "\""});
+        refuseFirstLine(in, ahead);
         inputFailure(in);
         ok = false;
     } else if (selects(settings.select) || settings.eachFamily) {
-        setInputError(in, Failure{FailureKind::Unusable, 0, "", "AS path lines: choosing routes by family, peer or time needs routes (an MRT dump or "
-                            "text route records)"});
+        setInputError(in, Failure{FailureKind::Unusable, 0, "",
+                                  "AS path lines: choosing routes by family, peer or time needs routes (an MRT "
+                                  "dump or text route records)"});
         inputFailure(in);
         ok = false;
     } else {

@@ -129,7 +129,7 @@ bool unmixed(const Input &in, const TextCounts &counts)
         return true;
     const bool records = counts.firstRecordAt < textFormLookAhead || counts.firstRecord < counts.firstPathLine;
     say(inputName(in), "line " + std::to_string(records ? counts.firstPathLine : counts.firstRecord) + ": " +
-                     (records ? "a path line among route records" : "a route record among path lines"));
+                              (records ? "a path line among route records" : "a route record among path lines"));
     return false;
 }
 
@@ -185,7 +185,7 @@ bool dumpInto(Input &in, const Settings &settings, Sink &sink, Progress &progres
         inputFailure(in);
     ok = sayFailure(inputName(in), malformedRecords(state)) && ok;
     sayWarning(inputName(in), noneSelected(settings.select, state.routes4 + state.routes6,
-                                     state.routes4 + state.routes6 + state.unselectedRoutes));
+                                              state.routes4 + state.routes6 + state.unselectedRoutes));
     if (settings.stats)
         say(inputName(in), mrtStats(state, "written"));
     return ok;
@@ -208,7 +208,7 @@ bool namedTextHolds(Input &in)
         return false;
     }
     if (form == TextForm::Neither) {
-        setInputError(in, Failure{FailureKind::NotRouteData, 0, "", "its first line is \"" + firstLineShown(ahead) + "\""});
+        refuseFirstLine(in, ahead);
         return false;
     }
     return true;
@@ -306,7 +306,7 @@ bool operandPaths(const std::string &name, const Settings &settings, PathOutput 
             inputWarning(in, "no route record in it (no line with a '|')");
         if (settings.stats && inputOpened(in))
             say(inputName(in), "text: " + std::to_string(counts.lines) + " lines, " + std::to_string(counts.written) +
-                             " path lines written, " + std::to_string(counts.unselected) + " not selected");
+                                      " path lines written, " + std::to_string(counts.unselected) + " not selected");
         warnIfUnended(in);
     }
     closeInput(in);

@@ -179,15 +179,16 @@ bool openInput(Input &input, const std::string &operand, bool allowMRT)
 {
     InputState &in = *input.state;
     in.name = operand == "-" ? "standard input" : operand;
+    const bool url = isURL(operand);
     if (operand == "-")
         openDescriptor(in.source, STDIN_FILENO);
-    else if (isURL(operand))
+    else if (url)
         openDownloadSource(in.source, operand);
     else if (!openFileSource(in.source, operand, in.failure))
         return false;
     // The name a file or a URL is held to; standard input, and what a
     // stage gives, are told by their content alone.
-    const std::string name = !in.source.named ? "" : isURL(operand) ? urlPath(operand) : operand;
+    const std::string name = !in.source.named ? "" : url ? urlPath(operand) : operand;
     std::vector<char> ahead;
     Form form;
     for (;;) {
@@ -419,6 +420,13 @@ const Failure &inputError(const Input &in)
 void setInputError(Input &in, const Failure &failure)
 {
     in.state->failure = failure;
+}
+
+void refuseFirstLine(Input &in, std::string_view ahead)
+{
+    Failure &f = in.state->failure;
+    f.kind = FailureKind::NotRouteData;
+    f.detail = "its first line is \"" + firstLineShown(ahead) + "\"";
 }
 
 std::uint64_t inputBytesRead(const Input &in)

@@ -109,6 +109,10 @@ Content inputContent(const Input &in);
 const Failure &inputError(const Input &in);
 void setInputError(Input &in, const Failure &failure);
 
+// Sets IN's failure: it is not route data, as the first line of AHEAD,
+// its content from the start, shows.
+void refuseFirstLine(Input &in, std::string_view ahead);
+
 // The bytes read from IN's file or download so far, compressed or not: on
 // any thread, while another reads.
 std::uint64_t inputBytesRead(const Input &in);
