@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "io.h"
+#include "records.h"
 #include "window.h"
 
 // A line's place that no line has: the first of none.
@@ -27,12 +28,17 @@ struct PathLineCheck {
     std::mutex lock;
     LineSpot firstJunk = noSpot;
     LineSpot firstRecord = noSpot; // the first route record
+    std::uint64_t unassigned = 0;  // paths --sanitize cut at an ASN no registry gave out (one thread)
 
     // Looks at the line [BEGIN, END) at SPOT, whose window may be read past
     // END: a path line costs a mask or two, anything else takes the lock.
     void see(const char *begin, const char *end, LineSpot spot)
     {
         if (onlyPathBytes(begin, end))
+            return;
+        // The peers that saw a link, after it, are no junk.
+        if (const char *at = static_cast<const char *>(std::memchr(begin, '@', end - begin));
+            at != nullptr && onlyPathBytes(begin, at) && peersTail(at, end))
             return;
         const bool record = std::memchr(begin, '|', end - begin) != nullptr;
         if (!record)

@@ -10,6 +10,7 @@
 
 #include "adjacency.h"
 #include "asn.h"
+#include "feed.h"
 #include "records.h"
 #include "input.h"
 #include "io.h"
@@ -66,12 +67,20 @@ const char usageText[] =
     "                 its own (a family column first, or under # IPv4, # IPv6)\n"
     "      --files0-from=F  read the FILEs named in F, each ended by a NUL byte\n"
     "                 (find -print0); F - is standard input\n"
+    "      --full-feed[=F]  only the routes of the sessions (peer AS and address)\n"
+    "                 that gave a full table: in each FILE, in each family, at\n"
+    "                 least F (default 0.85) of the prefixes in the RIB records\n"
+    "                 of the session that gave most; a FILE without RIB records\n"
+    "                 is an error\n"
+    "      --min-peers=K  a link counts only if the paths of K distinct peer ASes\n"
+    "                 hold it; with --links, each link with the peers that saw\n"
+    "                 it, \"A B @P1,P2\", K at most, which merge the same way\n"
     "      --downloads=N  keep N of the URLs among the FILEs downloading at once\n"
     "                 (default 4), the next ones ahead of their turn; the output\n"
     "                 is the same for every N\n"
     "  -4, -6, --peer-as=ASN[,ASN]..., --not-peer-as=ASN[,ASN]...,\n"
     "      --peer-ip=ADDR[,ADDR]..., --not-peer-ip=ADDR[,ADDR]...,\n"
-    "      --since=TIME, --until=TIME, --sanitize\n"
+    "      --since=TIME, --until=TIME, --sanitize, --assigned=FILE[,FILE]...\n"
     "                 choose routes and sanitize paths as aspaths does (see\n"
     "                 aspaths --help); --sanitize works on path lines too, but\n"
     "                 removes loops only from whole paths, not from links\n"
@@ -95,6 +104,8 @@ enum AsdegreeOption {
     optionNames,
     optionEachFamily,
     optionDownloads,
+    optionFullFeed,
+    optionMinPeers,
 };
 
 // The value of -n: a whole number, 0 or more.
@@ -125,6 +136,32 @@ struct Said {
 // With --each-family, the links of IPv6 routes, kept apart from the table
 // (which has those of IPv4 routes) until the IPv4 ranking is written.
 LinkSet ipv6Links;
+
+// With --full-feed or --min-peers, what they keep beside the table.
+Feed feed;
+
+// True if the paths of routes go to FEED, not to the table.
+bool feeding()
+{
+    return feed.fullFeed || feed.minPeers != 0;
+}
+
+// Once the input NAME is read, with --full-feed: the links of the sessions
+// that gave a full table to where they go; for --stats, STATS says how
+// many sessions of each family were taken. False, said, if it held no
+// RIB record.
+bool endFeed(const std::string &name, std::string &stats)
+{
+    std::uint64_t sessions4, sessions6;
+    if (!endFeedInput(feed, ipv6Links, sessions4, sessions6)) {
+        say(name, "no RIB record in it: --full-feed tells a full feed only from a table dump, not from updates");
+        return false;
+    }
+    if (feed.fullFeed)
+        stats = ", full feeds taken: " + std::to_string(sessions4) + " IPv4 sessions, " + std::to_string(sessions6) +
+                " IPv6 sessions";
+    return true;
+}
 
 // Calls READ(TAKER) with the taker of an input's paths on the reading
 // thread: the table at once (DIRECT), behind a FamilyTaker with
@@ -163,9 +200,12 @@ bool readDump(Input &in, const Settings &settings, Progress &progress)
     // every one, in no set order. Decompressing takes a core of its own,
     // and more threads would only slow it down: the paths are recorded on
     // the thread that decodes them.
-    const unsigned workers = !inputCompressed(in) && !settings.eachFamily ? settings.threads : 1;
+    const unsigned workers = !inputCompressed(in) && !settings.eachFamily && !feeding() ? settings.threads : 1;
     bool ok;
-    if (workers > 1) {
+    if (feeding()) {
+        PathSink<FeedTaker> sink(FeedTaker{&feed});
+        ok = readMRT(in, state, settings.select, sink, &progress);
+    } else if (workers > 1) {
         progress.unit = "records";
         ok = readMRTOnThreads(
             in, state, settings.select, workers,
@@ -179,14 +219,15 @@ bool readDump(Input &in, const Settings &settings, Progress &progress)
     progressEnd(progress);
     if (!ok)
         inputFailure(in);
-    const bool sound = sayFailure(inputName(in), malformedRecords(state)) && ok;
+    std::string feedStats;
+    const bool sound = sayFailure(inputName(in), malformedRecords(state)) && ok && endFeed(inputName(in), feedStats);
     sayWarning(inputName(in), noneSelected(settings.select, state.routes4 + state.routes6,
                                               state.routes4 + state.routes6 + state.unselectedRoutes));
     if (state.routes4 + state.routes6 != 0)
         warnIfFamilyMissing(inputName(in), settings, state.routes4, state.routes6,
                                      state.routes4 + state.routes6 + state.unselectedRoutes);
     if (settings.stats)
-        say(inputName(in), mrtStats(state, "ranked"));
+        say(inputName(in), mrtStats(state, "ranked", settings.select.assigned != nullptr) + feedStats);
     return sound;
 }
 
@@ -196,10 +237,13 @@ bool readDump(Input &in, const Settings &settings, Progress &progress)
 template <class Taker, class Finish>
 bool readRecordsInto(Input &in, const Settings &settings, Progress &progress, const Taker &taker, Finish finish)
 {
-    const bool selecting = selects(settings.select) || settings.eachFamily;
+    // The sessions of routes are told only of route records, as selecting tells them.
+    const bool selecting = selects(settings.select) || settings.eachFamily || Taker::wantsSession;
     std::vector<std::int64_t> path;
     // Routes are the lines that are neither of the others.
     std::uint64_t lines = 0, others = 0, unselected = 0, routes6 = 0;
+    std::uint64_t unassigned = 0; // paths cut at an ASN no registry gave out
+    const AssignedASNs *assigned = settings.select.assigned.get();
     std::uint64_t firstPathLine = 0; // its number; 0 for none
     auto notRoute = [&](std::string_view line) {
         ++others;
@@ -211,6 +255,8 @@ bool readRecordsInto(Input &in, const Settings &settings, Progress &progress, co
         [&](const char *begin, const char *end) {
             const std::string_view line(begin, end - begin);
             ++lines;
+            if constexpr (Taker::wantsSession)
+                taker.ribText(line);
             bool ipv6 = false; // known where routes are selected
             if (selecting) {
                 const Chosen chosen = recordSelected(line, settings.select, ipv6);
@@ -226,8 +272,18 @@ bool readRecordsInto(Input &in, const Settings &settings, Progress &progress, co
                 return;
             }
             std::size_t n = path.size();
-            if (settings.select.sanitize)
-                n = sanitizedLength(path.data(), n);
+            if (settings.select.sanitize) {
+                n = sanitizedLength(path.data(), path.size(), assigned);
+                unassigned += cutUnassigned(path.data(), path.size(), n, assigned);
+            }
+            if constexpr (Taker::wantsSession) {
+                static const Selection all;
+                std::uint32_t as;
+                PeerAddress address;
+                if (sessionRecord(line, all, as, address, ipv6) != Announced::Route)
+                    return; // chosen, so a route record: never
+                taker.session(as, address);
+            }
             taker.take(path.data(), n, !ipv6, ipv6);
             routes6 += ipv6;
         },
@@ -236,6 +292,9 @@ bool readRecordsInto(Input &in, const Settings &settings, Progress &progress, co
     progressEnd(progress);
     if (!ok)
         inputFailure(in);
+    std::string feedStats;
+    if (ok && !endFeed(inputName(in), feedStats))
+        ok = false;
     const std::uint64_t routes = lines - others - unselected;
     sayWarning(inputName(in), noneSelected(settings.select, routes, routes + unselected));
     if (routes != 0)
@@ -243,7 +302,8 @@ bool readRecordsInto(Input &in, const Settings &settings, Progress &progress, co
     if (settings.stats)
         say(inputName(in), "text: " + std::to_string(lines) + " lines, " + std::to_string(routes) +
                                " routes ranked, " + std::to_string(others) + " not route records, " +
-                               std::to_string(unselected) + " not selected");
+                               std::to_string(unselected) + " not selected" +
+                               unassignedStats(settings.select, unassigned) + feedStats);
     if (ok && firstPathLine != 0) {
         say(inputName(in), "line " + std::to_string(firstPathLine) + ": a path line among route records");
         ok = false;
@@ -255,6 +315,8 @@ bool readRecordsInto(Input &in, const Settings &settings, Progress &progress, co
 // threads to spare, through the table's own thread.
 bool readRecords(Input &in, const Settings &settings, Progress &progress)
 {
+    if (feeding())
+        return readRecordsInto(in, settings, progress, FeedTaker{&feed}, [] {});
     const DirectTaker direct{settings.transit};
     if (settings.threads <= 1)
         return withFamilies(settings, direct,
@@ -282,7 +344,32 @@ bool readLines(Input &in, const Settings &settings, KeptLine &last, Progress &pr
     auto update = [&] { progressUpdate(progress, lines); };
     bool ok;
     LineShapes shapes;
-    if (settings.select.sanitize) {
+    const AssignedASNs *assigned = settings.select.assigned.get();
+    if (feed.minPeers != 0) {
+        // Links with the peers that saw them; a path line without them
+        // cannot count.
+        std::vector<std::int64_t> path;
+        std::uint64_t firstBare = 0;
+        ok = forEachLine(
+            in,
+            [&](const char *begin, const char *end) {
+                const PeerLine kind = readPeerLine(begin, end, feed.peerLinks[0], path, assigned,
+                                                   settings.select.sanitize, check.unassigned);
+                if (kind == PeerLine::Wrong)
+                    check.see(begin, end, LineSpot{0, lines});
+                else if (kind == PeerLine::None && !path.empty() && firstBare == 0)
+                    firstBare = lines + 1;
+                ++lines;
+            },
+            update);
+        if (ok && firstBare != 0) {
+            progressEnd(progress);
+            say(inputName(in), "line " + std::to_string(firstBare) +
+                                   ": a path line carries no peer, and --min-peers counts the peers that saw a link: "
+                                   "give it routes, or the links that asdegree --min-peers --links writes");
+            return false;
+        }
+    } else if (settings.select.sanitize) {
         // Each line a path: repeats back to back taken once, then sanitized.
         std::vector<std::int64_t> path;
         ok = forEachLine(
@@ -297,7 +384,9 @@ bool readLines(Input &in, const Settings &settings, KeptLine &last, Progress &pr
                     ++shapes.links;
                 else if (n > 2)
                     ++shapes.paths;
-                DirectTaker{settings.transit}.take(path.data(), sanitizedLength(path.data(), n));
+                const std::size_t kept = sanitizedLength(path.data(), n, assigned);
+                check.unassigned += cutUnassigned(path.data(), n, kept, assigned);
+                DirectTaker{settings.transit}.take(path.data(), kept);
             },
             update);
     } else if (settings.transit) {
@@ -355,16 +444,18 @@ bool readLines(Input &in, const Settings &settings, KeptLine &last, Progress &pr
 // in a named input a warning. False, having said why, if anything failed.
 bool readPathLines(Input &in, const Settings &settings, KeptLine &last, Progress &progress, Said &said)
 {
-    const std::uint64_t before = settings.stats ? countLinks(settings.transit) : 0;
+    auto linksNow = [&] { return feed.minPeers != 0 ? feed.peerLinks[0].at.size() : countLinks(settings.transit); };
+    const std::uint64_t before = settings.stats ? linksNow() : 0;
     std::uint64_t lines = 0;
     PathLineCheck check;
     bool ok = readLines(in, settings, last, progress, said, check, lines);
     const std::uint64_t junk = check.junk.load();
     if (settings.stats)
         say(inputName(in), "path lines: " + std::to_string(lines) + " lines, " +
-                                  std::to_string(countLinks(settings.transit) - before) + " new " +
+                                  std::to_string(linksNow() - before) + " new " +
                                   (settings.transit ? "transit links" : "links") + ", " + std::to_string(junk) +
-                                  " with text that is no AS number");
+                                  " with text that is no AS number" +
+                                  unassignedStats(settings.select, check.unassigned));
     if (junk != 0 && inputNamed(in))
         sayWarning(inputName(in), std::to_string(junk) +
                                       " path lines hold text that is no AS number, the first at line " +
@@ -401,6 +492,12 @@ bool readOperand(const std::string &name, const Settings &settings, KeptLine &la
             inputWarning(in, "empty");
     } else if (form == TextForm::Neither && inputNamed(in)) {
         refuseFirstLine(in, ahead);
+        inputFailure(in);
+        ok = false;
+    } else if (feed.fullFeed) {
+        setInputError(in, Failure{FailureKind::Unusable, 0, "",
+                                  "AS path lines: --full-feed tells a full feed from the RIB records of a dump "
+                                  "(an MRT dump or text route records)"});
         inputFailure(in);
         ok = false;
     } else if (selects(settings.select) || settings.eachFamily) {
@@ -463,6 +560,8 @@ Options parseOptions(int argc, char **argv)
         {"names", required_argument, nullptr, optionNames},
         {"each-family", no_argument, nullptr, optionEachFamily},
         {"downloads", required_argument, nullptr, optionDownloads},
+        {"full-feed", optional_argument, nullptr, optionFullFeed},
+        {"min-peers", required_argument, nullptr, optionMinPeers},
         {"help", no_argument, nullptr, optionHelp},
         {"version", no_argument, nullptr, optionVersion},
     };
@@ -515,6 +614,19 @@ Options parseOptions(int argc, char **argv)
             o.downloads = static_cast<std::size_t>(n);
             break;
         }
+        case optionFullFeed:
+            feed.fullFeed = true;
+            if (optarg != nullptr && !parseFeedShare(optarg, feed.share))
+                usageError(std::string("invalid share of the largest table: '") + optarg +
+                           "' (a fraction above 0, at most 1, as 0.85)");
+            break;
+        case optionMinPeers: {
+            std::uint64_t n;
+            if (!wholeNumber(optarg, optarg + std::strlen(optarg), 1000, n) || n == 0)
+                usageError(std::string("invalid number of peers: '") + optarg + "' (1 to 1000)");
+            feed.minPeers = static_cast<std::size_t>(n);
+            break;
+        }
         case optionHelp:
             printAndExit(usageText);
         case optionVersion:
@@ -523,6 +635,8 @@ Options parseOptions(int argc, char **argv)
             badOption(c, argv);
         }
     }
+    if (const std::string wrong = selectionWrong(settings.select); !wrong.empty())
+        usageError(wrong);
     settings.threads = o.input.threads != 0 ? o.input.threads : usableCores();
     settings.progress = !quiet && stderrIsTerminal();
     const bool links = o.links;
@@ -532,6 +646,13 @@ Options parseOptions(int argc, char **argv)
         usageError("options '--links' and '--format' cannot be given together: links are path lines, to merge");
     if (links && o.namesFile != nullptr)
         usageError("options '--links' and '--names' cannot be given together: links are path lines, to merge");
+    if (feed.minPeers != 0 && settings.transit)
+        usageError("options '--min-peers' and '--transit' cannot be given together: transit needs whole paths, "
+                   "and --min-peers keeps links");
+    feed.transit = settings.transit;
+    feed.eachFamily = settings.eachFamily;
+    for (PeerLinks &l : feed.peerLinks)
+        l.k = feed.minPeers;
     if (settings.eachFamily && (links || !settings.select.ipv4 || !settings.select.ipv6))
         usageError(std::string("options '--each-family' and '") + (links ? "--links" : settings.select.ipv4 ? "-4" : "-6") +
                    "' cannot be given together: --each-family ranks both families");
@@ -540,7 +661,9 @@ Options parseOptions(int argc, char **argv)
 
 int run(int argc, char **argv)
 {
-    const Options o = parseOptions(argc, argv);
+    Options options = parseOptions(argc, argv);
+    readAssignedFiles(options.settings.select);
+    const Options &o = options;
     const Settings &settings = o.settings;
     const bool transit = settings.transit, links = o.links;
     const char *namesFile = o.namesFile;
@@ -571,6 +694,14 @@ int run(int argc, char **argv)
         namesReader.join(); // a names file that is wrong gives no report: a wrong join is worse than none
         style.names = &names;
     }
+    if (feed.minPeers != 0 && links) {
+        std::string out;
+        appendPeerLinks(out, feed.peerLinks[0]);
+        writeOut(out.data(), out.size());
+        std::_Exit(0);
+    }
+    if (feed.minPeers != 0)
+        recordSeenLinks(feed.peerLinks[0]);
     compactAll();
     if (links) {
         std::string out;
@@ -587,6 +718,8 @@ int run(int argc, char **argv)
             clearTable();
             forgetRecordedPath();
             recordLinks(ipv6Links, transit);
+            if (feed.minPeers != 0)
+                recordSeenLinks(feed.peerLinks[1]);
             compactAll();
             writeRanking(report, top, 6);
         }

@@ -27,10 +27,13 @@
 #include "workers.h"
 
 // A taker hands a path ASNS[0..N) on; IPV4 and IPV6 say whether its routes
-// go to prefixes of each family (only FamilyTaker asks), and done() comes
-// after each block of records a decoding thread has handed on.
+// go to prefixes of each family (only FamilyTaker and FeedTaker ask), and
+// done() comes after each block of records a decoding thread has handed
+// on. One that wantsSession (FeedTaker, feed.h) is told the session of the
+// routes that follow, and the entries of RIB records.
 
 struct DirectTaker {
+    static constexpr bool wantsSession = false;
     bool transit = false;
     void take(const std::int64_t *asns, std::size_t n, bool = true, bool = false) const
     {
@@ -40,6 +43,7 @@ struct DirectTaker {
 };
 
 struct ThreadTaker {
+    static constexpr bool wantsSession = false;
     bool transit = false;
     void take(const std::int64_t *asns, std::size_t n, bool = true, bool = false) const
     {
@@ -106,6 +110,7 @@ private:
 };
 
 struct BatchTaker {
+    static constexpr bool wantsSession = false;
     TableThread *table;
     void take(const std::int64_t *asns, std::size_t n, bool = true, bool = false) const
     {
@@ -125,6 +130,7 @@ struct BatchTaker {
 // to SIX, a set of links kept apart from the table.
 template <class Taker>
 struct FamilyTaker {
+    static constexpr bool wantsSession = false;
     Taker four;
     LinkSet *six;
     bool transit = false;
@@ -170,6 +176,23 @@ struct PathSink : SinkBase {
         taker.take(p.begin, kept, ipv4 != 0, ipv6 != 0);
     }
     void batchDone() { taker.done(); }
+
+    static constexpr bool countsSessions = Taker::wantsSession, countsRibs = Taker::wantsSession;
+    void session(std::uint32_t as, const PeerAddress &address)
+    {
+        if constexpr (Taker::wantsSession)
+            taker.session(as, address);
+    }
+    void ribRecord()
+    {
+        if constexpr (Taker::wantsSession)
+            taker.ribRecord();
+    }
+    void ribEntry(std::uint32_t as, const PeerAddress &address, bool ipv6)
+    {
+        if constexpr (Taker::wantsSession)
+            taker.ribEntry(as, address, ipv6);
+    }
 };
 
 #endif

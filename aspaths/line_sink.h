@@ -106,10 +106,11 @@ struct LineSink : SinkBase {
 // Counts the routes and withdrawals of each session into SESSIONS.
 struct SessionSink : SinkBase {
     Sessions &sessions;
+    RibPrefixes &ribs; // the prefixes of each session in the input's RIB records
     std::uint32_t peerAS = 0;
     PeerAddress address;
 
-    explicit SessionSink(Sessions &s) : sessions(s) {}
+    SessionSink(Sessions &s, RibPrefixes &r) : sessions(s), ribs(r) {}
 
     SessionCounts &counts() { return sessionOf(sessions, peerAS, address); }
 
@@ -131,6 +132,9 @@ struct SessionSink : SinkBase {
         address = a;
     }
     void withdrawn(std::uint64_t n) { counts().withdrawals += n; }
+    static constexpr bool countsRibs = true;
+    void ribRecord() { ribs.record(); }
+    void ribEntry(std::uint32_t as, const PeerAddress &a, bool ipv6) { ribs.entry(as, a, ipv6); }
 };
 
 #endif

@@ -59,6 +59,10 @@ const char usageText[] =
     "                       apart); the path ends before its first reserved,\n"
     "                       private or unallocated ASN (0, 23456, 64496-131071,\n"
     "                       above 2147483647) or negative number\n"
+    "      --assigned=FILE[,FILE]...  with --sanitize, the path also ends before\n"
+    "                       its first ASN that no FILE gives as allocated or\n"
+    "                       assigned: the RIRs' delegated-*-extended statistics\n"
+    "                       files or the NRO's combined one, compressed or not\n"
     "Files:\n"
     "      --files0-from=F  read the FILEs named in F, each ended by a NUL byte\n"
     "                       (find -print0); F - is standard input\n"
@@ -70,8 +74,11 @@ const char usageText[] =
     "Sessions:\n"
     "      --peers          instead of paths, one line per BGP session (peer AS\n"
     "                       and address): peer AS, peer address, IPv4 routes,\n"
-    "                       IPv6 routes, withdrawals, tab-separated, under a\n"
-    "                       header line; most routes first\n"
+    "                       IPv6 routes, withdrawals, and the families it gave a\n"
+    "                       full table of (4, 6, 4,6 or -: in an input's RIB\n"
+    "                       records, at least 0.85 of the prefixes of the session\n"
+    "                       that gave most), tab-separated, under a header line;\n"
+    "                       most routes first\n"
     "Messages:\n"
     "      --stats          after each FILE, one line on standard error of what\n"
     "                       it held and what was written\n"
@@ -104,6 +111,7 @@ struct TextCounts {
     // of the first path line (0 for none), and where that record begins.
     std::uint64_t firstRecord = 0, firstPathLine = 0, firstRecordAt = 0;
     std::uint64_t bytes = 0; // read so far
+    std::uint64_t unassigned = 0; // paths cut at an ASN no registry gave out
 };
 
 // Notes in COUNTS what LINE, the line just counted, is: a route record or
@@ -159,7 +167,7 @@ bool textPaths(Input &in, const Settings &settings, PathOutput &out, TextCounts 
         char *at = roomFor(out, pathLineRoom(size));
         char *lineEnd = writePathLine(at, {begin, size});
         if (select.sanitize) {
-            lineEnd = sanitizeLine(at, lineEnd - 1);
+            lineEnd = sanitizeLine(at, lineEnd - 1, select.assigned.get(), counts.unassigned);
             *lineEnd++ = '\n';
         }
         out.used += lineEnd - at;
@@ -187,7 +195,7 @@ bool dumpInto(Input &in, const Settings &settings, Sink &sink, Progress &progres
     sayWarning(inputName(in), noneSelected(settings.select, state.routes4 + state.routes6,
                                               state.routes4 + state.routes6 + state.unselectedRoutes));
     if (settings.stats)
-        say(inputName(in), mrtStats(state, "written"));
+        say(inputName(in), mrtStats(state, "written", settings.select.assigned != nullptr));
     return ok;
 }
 
@@ -223,13 +231,16 @@ void warnIfUnended(const Input &in)
 
 // Counts the routes and withdrawals of the text route records of IN by
 // session into SESSIONS. False if reading failed.
-bool textSessions(Input &in, const Settings &settings, Sessions &sessions, Progress &progress)
+bool textSessions(Input &in, const Settings &settings, Sessions &sessions, RibPrefixes &ribs, Progress &progress)
 {
     std::uint64_t routes = 0;
     auto onLine = [&](const char *begin, const char *end) {
         std::uint32_t as;
         PeerAddress address;
         bool ipv6;
+        std::string_view prefix;
+        if (ribLine({begin, std::size_t(end - begin)}, as, address, ipv6, prefix))
+            ribs.line(as, address, ipv6, prefix);
         const Announced what = sessionRecord({begin, std::size_t(end - begin)}, settings.select, as, address, ipv6);
         if (what == Announced::Nothing)
             return;
@@ -252,8 +263,9 @@ bool operandSessions(const std::string &name, const Settings &settings, Sessions
     bool ok = openInput(in, name, true);
     Progress progress;
     progressStart(progress, in, settings.progress && ok);
+    RibPrefixes ribs;
     if (ok && inputContent(in) == Content::MRT) {
-        SessionSink sink(sessions);
+        SessionSink sink(sessions, ribs);
         ok = dumpInto(in, settings, sink, progress);
     } else if (ok && !namedTextHolds(in)) {
         ok = inputError(in).kind == FailureKind::None;
@@ -261,12 +273,16 @@ bool operandSessions(const std::string &name, const Settings &settings, Sessions
             inputFailure(in);
     } else {
         if (ok)
-            ok = textSessions(in, settings, sessions, progress);
+            ok = textSessions(in, settings, sessions, ribs, progress);
         progressEnd(progress);
         if (!ok)
             inputFailure(in);
         warnIfUnended(in);
     }
+    // The families each session gave a full table of, in this input.
+    for (const auto &[key, full] : fullFeeds(ribs, FeedShare{}))
+        if (const auto at = sessions.find(key); at != sessions.end())
+            at->second.fullFeed |= full;
     closeInput(in);
     return ok;
 }
@@ -306,7 +322,8 @@ bool operandPaths(const std::string &name, const Settings &settings, PathOutput 
             inputWarning(in, "no route record in it (no line with a '|')");
         if (settings.stats && inputOpened(in))
             say(inputName(in), "text: " + std::to_string(counts.lines) + " lines, " + std::to_string(counts.written) +
-                                      " path lines written, " + std::to_string(counts.unselected) + " not selected");
+                                      " path lines written, " + std::to_string(counts.unselected) + " not selected" +
+                                      unassignedStats(settings.select, counts.unassigned));
         warnIfUnended(in);
     }
     closeInput(in);
@@ -354,8 +371,11 @@ int run(int argc, char **argv)
             badOption(c, argv);
         }
     }
+    if (const std::string wrong = selectionWrong(settings.select); !wrong.empty())
+        usageError(wrong);
     settings.progress = !quiet && stderrIsTerminal();
     setInputThreads(input.threads != 0 ? input.threads : usableCores());
+    readAssignedFiles(settings.select);
     const std::vector<std::string> operands = operandsOf(argc, argv, input.files0);
     bool ok = true;
     if (peers) {

@@ -44,6 +44,7 @@ struct MRTState {
     std::uint64_t unselectedRecords = 0; // records passed over whole for their peer or time
     std::uint64_t unselectedRoutes = 0;  // routes passed over for their family or peer
     std::uint64_t otherRecords = 0;    // records of kinds that carry no route
+    std::uint64_t unassignedCuts = 0;  // paths --sanitize cut at an ASN no registry gave out
 };
 
 // Counts in STATE the malformed record at byte AT, and keeps where the

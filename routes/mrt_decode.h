@@ -109,8 +109,17 @@ struct KeptASNs {
         more->push_back(as);
     }
 
-    // How many of the N ASNs of the path sanitizing keeps.
-    std::size_t sanitized(std::size_t n) const { return sanitizedLength(n <= held ? asns : more->data(), n); }
+    // How many of the N ASNs of the path sanitizing keeps, with the ASNs
+    // given out of ASSIGNED (null for none); counts in UNASSIGNED a path
+    // cut at an ASN that none gave out.
+    std::size_t sanitized(std::size_t n, const AssignedASNs *assigned, std::uint64_t &unassigned) const
+    {
+        const std::int64_t *path = n <= held ? asns : more->data();
+        const std::size_t kept = sanitizedLength(path, n, assigned);
+        if (__builtin_expect(assigned != nullptr, 0))
+            unassigned += cutUnassigned(path, n, kept, assigned);
+        return kept;
+    }
 };
 
 // A path as it is walked: the last ASN handed on, whether the path has
@@ -205,7 +214,7 @@ template <bool sanitize, unsigned width, class Path>
 // ones; with SANITIZE, the ASNs kept of it are those sanitizedLength keeps.
 template <bool sanitize, unsigned width, class Sink>
 [[gnu::always_inline]] inline void handPath(Sink &sink, const Attributes &a, bool &damaged, std::uint64_t ipv4,
-                                            std::uint64_t ipv6)
+                                            std::uint64_t ipv6, MRTState &state, const Selection &select)
 {
     PathWalk w;
     KeptASNs kept;
@@ -215,7 +224,8 @@ template <bool sanitize, unsigned width, class Sink>
     // through stays in registers.
     auto path = sink.beginPath(a.asPathLength + a.as4PathLength);
     walkRoute<sanitize, width>(path, w, a, damaged);
-    sink.endPath(path, sanitize ? kept.sanitized(w.count) : w.count, ipv4, ipv6);
+    sink.endPath(path, sanitize ? kept.sanitized(w.count, select.assigned.get(), state.unassignedCuts) : w.count,
+                 ipv4, ipv6);
 }
 
 // One record being decoded: its sink, and what it has shown.
@@ -279,11 +289,11 @@ template <class Sink>
         return;
     // One walker for each case, so that each is compiled for its own.
     if (width == 4)
-        select.sanitize ? handPath<true, 4>(r.sink, a, r.damaged, ipv4, ipv6)
-                        : handPath<false, 4>(r.sink, a, r.damaged, ipv4, ipv6);
+        select.sanitize ? handPath<true, 4>(r.sink, a, r.damaged, ipv4, ipv6, r.state, select)
+                        : handPath<false, 4>(r.sink, a, r.damaged, ipv4, ipv6, r.state, select);
     else
-        select.sanitize ? handPath<true, 2>(r.sink, a, r.damaged, ipv4, ipv6)
-                        : handPath<false, 2>(r.sink, a, r.damaged, ipv4, ipv6);
+        select.sanitize ? handPath<true, 2>(r.sink, a, r.damaged, ipv4, ipv6, r.state, select)
+                        : handPath<false, 2>(r.sink, a, r.damaged, ipv4, ipv6, r.state, select);
 }
 
 // A BGP UPDATE message's body [P, END) from a session whose AS_PATH holds
@@ -341,6 +351,10 @@ void tableDumpPaths(Record<Sink> &r, const Byte *p, const Byte *end, unsigned su
         r.damaged = true;
         return;
     }
+    if constexpr (Sink::countsRibs) {
+        r.sink.ribRecord();
+        r.sink.ribEntry(get16(p + fixed - 2), addressAt(p + fixed - 2 - address, ipv6), ipv6);
+    }
     if (!r.counting && !sessionChosen(r, get16(p + fixed - 2), p + fixed - 2 - address, ipv6)) {
         ++r.state.unselectedRecords;
         r.counting = true;
@@ -382,6 +396,8 @@ void ribPaths(Record<Sink> &r, const Byte *p, const Byte *end, bool ipv6, bool a
     p += 2;
     const PeerTable &peers = r.state.peers;
     const std::size_t fixed = 2 + 4 + (addPath ? 4 : 0);
+    if constexpr (Sink::countsRibs)
+        r.sink.ribRecord();
     for (unsigned i = 0; i != entries; ++i) {
         if (std::size_t(end - p) < fixed + 2) {
             r.damaged = true;
@@ -395,6 +411,9 @@ void ribPaths(Record<Sink> &r, const Byte *p, const Byte *end, bool ipv6, bool a
             r.damaged = true;
             length = end - p;
         }
+        if constexpr (Sink::countsRibs)
+            if (peer < peers.chosen.size())
+                r.sink.ribEntry(peers.as[peer], peers.address[peer], ipv6);
         if (peer >= peers.chosen.size()) {
             r.damaged = true;
         } else if (!peers.chosen[peer] && !r.counting) {

@@ -45,6 +45,7 @@ void mergeState(MRTState &into, const MRTState &from)
     into.unselectedRecords += from.unselectedRecords;
     into.unselectedRoutes += from.unselectedRoutes;
     into.otherRecords += from.otherRecords;
+    into.unassignedCuts += from.unassignedCuts;
 }
 
 namespace {
@@ -204,12 +205,13 @@ Failure malformedRecords(const MRTState &state)
     return f;
 }
 
-std::string mrtStats(const MRTState &s, const char *taken)
+std::string mrtStats(const MRTState &s, const char *taken, bool assigned)
 {
     auto n = [](std::uint64_t v) { return std::to_string(v); };
     return "mrt: " + n(s.records) + " records, " + n(s.routes4 + s.routes6) + " routes " + taken + " (" +
            n(s.routes4) + " IPv4, " + n(s.routes6) + " IPv6), " + n(s.withdrawals) + " withdrawals, " +
            n(s.stateChanges) + " state changes, " + n(s.skipped) + " malformed, " + n(s.otherRecords) +
            " other records, " + n(s.unselectedRecords) + " records and " + n(s.unselectedRoutes) +
-           " routes not selected";
+           " routes not selected" +
+           (assigned ? ", " + n(s.unassignedCuts) + " paths cut at an unassigned ASN" : std::string());
 }

@@ -44,8 +44,9 @@ bool readMRTOnThreads(Input &in, MRTState &state, const Selection &select, unsig
 Failure malformedRecords(const MRTState &state);
 
 // What an MRT input held, as STATE counts it, in one line for --stats; its
-// routes are TAKEN ("written", "ranked").
-std::string mrtStats(const MRTState &s, const char *taken);
+// routes are TAKEN ("written", "ranked"); with ASSIGNED (--assigned), how
+// many paths were cut at an ASN no registry gave out.
+std::string mrtStats(const MRTState &s, const char *taken, bool assigned = false);
 
 // What the framing shares between its templates and its own code.
 namespace framing {

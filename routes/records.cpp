@@ -10,14 +10,34 @@ LineKind lineKind(std::string_view line)
     if (line.find('|') != std::string_view::npos)
         return LineKind::Record;
     bool digit = false;
-    for (const char ch : line) {
-        const unsigned char c = ch;
+    for (std::size_t i = 0; i != line.size(); ++i) {
+        const unsigned char c = line[i];
         if (c >= '0' && c <= '9')
             digit = true;
+        else if (c == '@' && digit && peersTail(line.data() + i, line.data() + line.size()))
+            break;
         else if (!isBlank(c) && c != '+' && c != '-')
             return LineKind::Other;
     }
     return digit ? LineKind::PathLine : LineKind::Other;
+}
+
+bool peersTail(const char *p, const char *end)
+{
+    if (p == end || *p != '@')
+        return false;
+    while (end != p && isBlank(static_cast<unsigned char>(end[-1])))
+        --end;
+    bool digit = false; // in a number
+    for (++p; p != end; ++p) {
+        if (*p >= '0' && *p <= '9')
+            digit = true;
+        else if (*p == ',' && digit)
+            digit = false;
+        else
+            return false;
+    }
+    return digit;
 }
 
 TextForm textForm(std::string_view ahead)
@@ -147,6 +167,22 @@ Announced sessionRecord(std::string_view line, const Selection &select, std::uin
         return Announced::Nothing;
     peerAS = static_cast<std::uint32_t>(as);
     return withdrawal ? Announced::Withdrawal : Announced::Route;
+}
+
+bool ribLine(std::string_view line, std::uint32_t &peerAS, PeerAddress &address, bool &ipv6,
+             std::string_view &prefix)
+{
+    static const Selection all;
+    const std::size_t a = line.find('|'), b = a == std::string_view::npos ? a : line.find('|', a + 1);
+    if (b == std::string_view::npos || line.substr(b, 3) != "|B|" ||
+        sessionRecord(line, all, peerAS, address, ipv6) != Announced::Route)
+        return false;
+    // The 6th field, the prefix.
+    std::size_t at = b + 3;
+    for (int i = 0; i != 2; ++i)
+        at = line.find('|', at) + 1;
+    prefix = line.substr(at, line.find('|', at) - at);
+    return true;
 }
 
 bool takeRecordPath(std::string_view line, std::vector<std::int64_t> &path)

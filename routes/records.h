@@ -88,10 +88,16 @@ inline std::string_view getASPATH(std::string_view line)
 
 // What a line of text is where route records and path lines are told
 // apart: a route record holds a "|"; a path line holds only decimal
-// digits, signs and white space, and at least one digit; any other line
-// (a log line, a header, a comment, junk) is neither.
+// digits, signs and white space, and at least one digit, then perhaps the
+// peers that saw its links (see peersTail); any other line (a log line, a
+// header, a comment, junk) is neither.
 enum class LineKind { Record, PathLine, Other };
 LineKind lineKind(std::string_view line);
+
+// True if [P, END) is the peers that saw a path line's links, as
+// asdegree --min-peers --links writes them after the path: "@", then
+// whole numbers apart by commas, then perhaps white space.
+bool peersTail(const char *p, const char *end);
 
 // What a text input holds, told from its first bytes AHEAD (64 KiB, the
 // last line maybe cut): nothing; route records (a line holds a "|");
@@ -122,6 +128,11 @@ enum class Announced { Nothing, Route, Withdrawal };
 // the 6th) or nothing. Sets the session's peer AS and ADDRESS and IPV6.
 Announced sessionRecord(std::string_view line, const Selection &select, std::uint32_t &peerAS,
                         PeerAddress &address, bool &ipv6);
+
+// Whether LINE is a RIB entry ("B" in its 3rd field), whatever a selection
+// chooses: then its peer AS, peer address, prefix and family.
+bool ribLine(std::string_view line, std::uint32_t &peerAS, PeerAddress &address, bool &ipv6,
+             std::string_view &prefix);
 
 // Stores in PATH the ASNs that the path line of the route record LINE holds
 // (see writePathLine): its path for a table, without the text. False, PATH

@@ -15,9 +15,9 @@ bool selects(const Selection &select)
            select.since != all.since || select.until != all.until;
 }
 
-const SelectionOption selectionOptions[9] = {
-    {"4", false},          {"6", false},      {"peer-as", true}, {"not-peer-as", true}, {"peer-ip", true},
-    {"not-peer-ip", true}, {"since", true},   {"until", true},   {"sanitize", false},
+const SelectionOption selectionOptions[10] = {
+    {"4", false},          {"6", false},    {"peer-as", true}, {"not-peer-as", true}, {"peer-ip", true},
+    {"not-peer-ip", true}, {"since", true}, {"until", true},   {"sanitize", false},   {"assigned", true},
 };
 
 std::string takeSelectionOption(const std::string &name, const char *arg, Selection &select)
@@ -62,8 +62,44 @@ std::string takeSelectionOption(const std::string &name, const char *arg, Select
                    std::to_string(select.until) + " (Unix seconds)";
     } else if (name == "sanitize") {
         select.sanitize = true;
+    } else if (name == "assigned") {
+        for (const char *p = arg;; ++p) {
+            const char *comma = std::strchr(p, ',');
+            const std::string file = comma != nullptr ? std::string(p, comma) : std::string(p);
+            if (file.empty())
+                return std::string("invalid list of statistics files: '") + arg + "'";
+            select.assignedFiles.push_back(file);
+            if (comma == nullptr)
+                break;
+            p = comma;
+        }
     }
     return {};
+}
+
+std::string selectionWrong(const Selection &select)
+{
+    if (!select.assignedFiles.empty() && !select.sanitize)
+        return "option '--assigned' needs '--sanitize': it ends paths at ASNs no registry gave out";
+    return {};
+}
+
+std::string unassignedStats(const Selection &select, std::uint64_t unassigned)
+{
+    if (select.assigned == nullptr)
+        return {};
+    return ", " + std::to_string(unassigned) + " paths cut at an unassigned ASN";
+}
+
+void readAssignedFiles(Selection &select)
+{
+    if (select.assignedFiles.empty())
+        return;
+    auto assigned = std::make_shared<AssignedASNs>();
+    for (const std::string &file : select.assignedFiles)
+        readAssigned(file, *assigned);
+    mergeRanges(*assigned);
+    select.assigned = std::move(assigned);
 }
 
 bool parsePeerList(const char *text, std::vector<std::uint32_t> &peers)
@@ -129,7 +165,7 @@ std::string noneSelected(const Selection &select, std::uint64_t selected, std::u
            select.shown + ")";
 }
 
-char *sanitizeLine(char *begin, char *end)
+char *sanitizeLine(char *begin, char *end, const AssignedASNs *assigned, std::uint64_t &unassigned)
 {
     // The ASNs of the line, a repeat back to back taken once, and where
     // each begins.
@@ -139,7 +175,8 @@ char *sanitizeLine(char *begin, char *end)
         asns.push_back(as);
         starts.push_back(static_cast<std::size_t>(start - begin));
     });
-    const std::size_t k = sanitizedLength(asns.data(), asns.size());
+    const std::size_t k = sanitizedLength(asns.data(), asns.size(), assigned);
+    unassigned += cutUnassigned(asns.data(), asns.size(), k, assigned);
     if (k == asns.size())
         return end;
     char *cut = k == 0 ? begin : begin + starts[k];

@@ -11,8 +11,11 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "assigned.h"
 
 // The address of a BGP peer, IPv4 or IPv6, in network byte order (an IPv4
 // address in the first four bytes, the rest zero). Addresses compare as
@@ -59,6 +62,8 @@ struct Selection {
     std::int64_t since = std::numeric_limits<std::int64_t>::min(); // since <= time
     std::int64_t until = std::numeric_limits<std::int64_t>::max(); // time < until
     bool sanitize = false;             // loops dropped, paths cut at reserved ASNs
+    std::vector<std::string> assignedFiles; // --assigned: the registries' statistics files
+    std::shared_ptr<const AssignedASNs> assigned; // their ASNs given out, once read; null for none
     std::string shown;                 // the options that choose routes, as given, for messages
 };
 
@@ -104,7 +109,7 @@ struct SelectionOption {
     const char *name;
     bool takesValue;
 };
-extern const SelectionOption selectionOptions[9];
+extern const SelectionOption selectionOptions[10];
 
 // Takes the option NAME of selectionOptions, with its value ARG (nullptr if
 // it takes none), into SELECT. Returns what is wrong with it, in the words
@@ -114,6 +119,18 @@ std::string takeSelectionOption(const std::string &name, const char *arg, Select
 // If SELECT chooses routes and chose none (SELECTED 0) of the ROUTES routes
 // of an input, what to warn of; empty if not.
 std::string noneSelected(const Selection &select, std::uint64_t selected, std::uint64_t routes);
+
+// What is wrong with SELECT once every option is taken, in the words of a
+// usage error; "" if nothing is.
+std::string selectionWrong(const Selection &select);
+
+// For --stats with --assigned in SELECT, ", N paths cut at an unassigned
+// ASN" for N UNASSIGNED; "" without.
+std::string unassignedStats(const Selection &select, std::uint64_t unassigned);
+
+// Reads the files of --assigned into SELECT.assigned (see readAssigned):
+// Fatal if one cannot be read or is wrong.
+void readAssignedFiles(Selection &select);
 
 // Adds the ASNs of TEXT, "ASN[,ASN]...", each 0 to 4294967295, to PEERS.
 // False if TEXT is not such a list.
@@ -153,10 +170,20 @@ inline bool reservedASN(std::uint32_t as)
     return false;
 }
 
+// True if AS is one that sanitizing ends a path before: reserved (see
+// reservedASN), or, where ASSIGNED is given, given out by no registry.
+inline bool endsSanitizedPath(std::int64_t as, const AssignedASNs *assigned)
+{
+    if (as < 0 || reservedASN(static_cast<std::uint32_t>(as)))
+        return true;
+    return assigned != nullptr && !assignedASN(*assigned, static_cast<std::uint32_t>(as));
+}
+
 // How many of the N ASNs of a path, repeats back to back taken once, a
 // sanitized path keeps: none if an ASN stands twice apart (a loop), else
-// those before the first reserved or negative one (N if there is none).
-inline std::size_t sanitizedLength(const std::int64_t *asns, std::size_t n)
+// those before the first reserved or negative one, or with ASSIGNED, the
+// first that no registry gave out (N if there is none).
+inline std::size_t sanitizedLength(const std::int64_t *asns, std::size_t n, const AssignedASNs *assigned = nullptr)
 {
     // A loop: an ASN twice. A bit for each ASN seen (by its last six bits)
     // rules most out at once; where one is set already, the ASNs before are
@@ -171,14 +198,23 @@ inline std::size_t sanitizedLength(const std::int64_t *asns, std::size_t n)
                 if (asns[j] == as)
                     return 0;
         seen |= bit;
-        if (kept == n && (as < 0 || reservedASN(static_cast<std::uint32_t>(as))))
+        if (kept == n && endsSanitizedPath(as, assigned))
             kept = i;
     }
     return kept;
 }
 
+// True if a path ASNS[0..N) that sanitizing cut to KEPT ASNs was cut at
+// an ASN that is not reserved, but that no registry of ASSIGNED gave out.
+inline bool cutUnassigned(const std::int64_t *asns, std::size_t n, std::size_t kept, const AssignedASNs *assigned)
+{
+    return assigned != nullptr && kept < n && !endsSanitizedPath(asns[kept], nullptr) &&
+           endsSanitizedPath(asns[kept], assigned);
+}
+
 // Sanitizes the path line [BEGIN, END) (no newline) in place and returns its
-// new end, as sanitizedLength says.
-char *sanitizeLine(char *begin, char *end);
+// new end, as sanitizedLength says with ASSIGNED; counts in UNASSIGNED a
+// line cut at an ASN that no registry gave out.
+char *sanitizeLine(char *begin, char *end, const AssignedASNs *assigned, std::uint64_t &unassigned);
 
 #endif

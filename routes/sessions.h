@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "select.h"
@@ -26,8 +27,12 @@ struct SessionKeyHash {
     }
 };
 
+// The families a session is full-feed in, as bits.
+constexpr unsigned fullIPv4 = 1, fullIPv6 = 2;
+
 struct SessionCounts {
     std::uint64_t routes4 = 0, routes6 = 0, withdrawals = 0;
+    unsigned fullFeed = 0; // fullIPv4 and fullIPv6, in any input
 };
 
 // Every session seen, however many inputs it spans: memory follows
@@ -41,8 +46,63 @@ inline SessionCounts &sessionOf(Sessions &sessions, std::uint32_t as, const Peer
 }
 
 // Appends to OUT a header line, then one line per session: peer AS, peer
-// address, IPv4 routes, IPv6 routes and withdrawals, separated by tabs;
-// most routes first, then by peer AS and address.
+// address, IPv4 routes, IPv6 routes, withdrawals and the families it is
+// full-feed in ("4", "6", "4,6" or "-"), separated by tabs; most routes
+// first, then by peer AS and address.
 void appendSessions(std::string &out, const Sessions &sessions);
+
+// A full feed: a session whose prefixes of a family, in the RIB records of
+// one input, number at least the share NUM/DEN of the most that any
+// session of that input gives in that family. The share lies in (0, 1].
+struct FeedShare {
+    std::uint64_t num = 85, den = 100;
+};
+
+// Reads TEXT, a decimal fraction in (0, 1] ("0.85", ".9", "1"), into
+// SHARE exactly. False if it is none.
+bool parseFeedShare(const char *text, FeedShare &share);
+
+// The prefixes each session holds in the RIB records of one input, each
+// counted once, whatever the selection chooses.
+struct RibPrefixes {
+    struct Count {
+        std::uint64_t prefixes[2] = {0, 0}; // IPv4, IPv6
+        std::uint64_t lastRecord = 0;       // the record that counted last, from 1
+        std::string lastPrefix;             // in text, the prefix that counted last
+    };
+    std::unordered_map<SessionKey, Count, SessionKeyHash> sessions;
+    std::uint64_t records = 0; // RIB records read, or RIB lines in text
+
+    // A RIB record begins.
+    void record() { ++records; }
+    // The session of peer AS at ADDRESS holds the prefix of the record
+    // read last (IPv6 or not).
+    void entry(std::uint32_t as, const PeerAddress &address, bool ipv6)
+    {
+        Count &c = sessions[SessionKey{as, address}];
+        if (c.lastRecord != records) {
+            c.lastRecord = records;
+            ++c.prefixes[ipv6];
+        }
+    }
+    // In text, a RIB line: the session holds PREFIX (a line of a prefix
+    // the session gave just before, an ADD-PATH route, counts once).
+    void line(std::uint32_t as, const PeerAddress &address, bool ipv6, std::string_view prefix)
+    {
+        ++records;
+        Count &c = sessions[SessionKey{as, address}];
+        if (c.lastPrefix != prefix) {
+            c.lastPrefix.assign(prefix);
+            ++c.prefixes[ipv6];
+        }
+    }
+};
+
+// The families (fullIPv4, fullIPv6) in which each session of RIBS is a
+// full feed at SHARE, by its key.
+std::unordered_map<SessionKey, unsigned, SessionKeyHash> fullFeeds(const RibPrefixes &ribs, FeedShare share);
+
+// "4", "6", "4,6" or "-", for the families FULL.
+const char *familiesText(unsigned full);
 
 #endif

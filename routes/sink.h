@@ -22,6 +22,13 @@
 //       the BGP session of the routes and withdrawals that follow
 //   void withdrawn(std::uint64_t n);
 //       N prefixes of that session withdrawn
+//   static constexpr bool countsRibs;
+//       whether it is told of the entries of RIB records, by the two below,
+//       whatever the selection chooses and whatever their attributes hold
+//   void ribRecord();
+//       a RIB record begins: the entries that follow are one prefix's
+//   void ribEntry(std::uint32_t peerAS, const PeerAddress &address, bool ipv6);
+//       the session of peer AS at ADDRESS holds that prefix, IPv6 or not
 //   void beforeRead();
 //       the framing is about to read more input, and may wait for it
 //   void batchDone();
@@ -45,6 +52,9 @@ struct SinkBase {
     static constexpr bool countsSessions = false;
     void session(std::uint32_t, const PeerAddress &) {}
     void withdrawn(std::uint64_t) {}
+    static constexpr bool countsRibs = false;
+    void ribRecord() {}
+    void ribEntry(std::uint32_t, const PeerAddress &, bool) {}
     void beforeRead() {}
     void batchDone() {}
 };
@@ -62,6 +72,9 @@ struct IsSink<Sink, std::void_t<decltype(std::declval<Sink &>().beginPath(std::s
                                 decltype(bool(Sink::countsSessions)),
                                 decltype(std::declval<Sink &>().session(std::uint32_t(), std::declval<PeerAddress &>())),
                                 decltype(std::declval<Sink &>().withdrawn(std::uint64_t())),
+                                decltype(bool(Sink::countsRibs)), decltype(std::declval<Sink &>().ribRecord()),
+                                decltype(std::declval<Sink &>().ribEntry(std::uint32_t(), std::declval<PeerAddress &>(),
+                                                                         bool())),
                                 decltype(std::declval<Sink &>().beforeRead()),
                                 decltype(std::declval<Sink &>().batchDone())>> : std::true_type {};
 

@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include "assigned.h"
 #include "run.h"
 #include "select.h"
 #include "select_sample.h"
 #include "utc_time.h"
+
+const char *programName = "select_test";
 
 namespace {
 
@@ -107,10 +110,116 @@ TEST(Select, SanitizeLine)
         std::string line = c.line;
         line.resize(line.size() + 16, ' ');
         char *begin = line.data();
-        const char *end = sanitizeLine(begin, begin + std::strlen(c.line));
+        std::uint64_t unassigned = 0;
+        const char *end = sanitizeLine(begin, begin + std::strlen(c.line), nullptr, unassigned);
         const char *first = begin;
         EXPECT_EQ(std::string(first, end), c.sanitized) << c.line;
     }
+}
+
+// A statistics file in the registries' exchange format: its version,
+// summary and comment lines, another type, and ASNs given out, free and
+// reserved.
+const char assignedStats[] = "2|nro|20261212|6|19830101|20261211|+0000\n"
+                             "nro|*|asn|*|5|summary\n"
+                             "nro|*|ipv4|*|1|summary\n"
+                             "# a comment\n"
+                             "\n"
+                             "arin|US|asn|174|1|19901213|assigned|e1\n"
+                             "ripencc|SE|asn|1299|1|19930901|ALLOCATED|e2\n"
+                             "ripencc|ZZ|asn|1300|10||available||available\n"
+                             "arin|US|ipv4|8.0.0.0|16777216|19921201|allocated|e3\n"
+                             "lacnic|BR|asn|262144|1024|20080101|assigned|e4\r\n"
+                             "apnic|JP|asn|3356|1|20000101|reserved|e5\n"
+                             "afrinic|ZA|asn|263168|1|20090101|assigned\n";
+
+// --sanitize --assigned ends a path before its first ASN that no
+// registry gave out, at the edges of the ranges given, in both programs,
+// and --stats counts those paths apart from the ones cut at a reserved ASN.
+TEST(Select, Assigned)
+{
+    const std::string stats = tempPath("stats"), text = tempPath("text");
+    writeFile(stats, assignedStats);
+    AssignedASNs assigned;
+    readAssigned(stats, assigned);
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges = {{174, 174}, {1299, 1299}, {262144, 263168}};
+    EXPECT_EQ(assigned.ranges, ranges);
+    for (std::uint32_t as : {174u, 1299u, 262144u, 262145u, 263167u, 263168u})
+        EXPECT_TRUE(assignedASN(assigned, as)) << as;
+    for (std::uint32_t as : {0u, 173u, 175u, 1298u, 1300u, 3356u, 262143u, 263169u, 4294967295u})
+        EXPECT_FALSE(assignedASN(assigned, as)) << as;
+
+    // The path of each route, and what is kept of it.
+    const struct {
+        const char *path, *kept;
+    } cases[] = {
+        {"174 1299 2914", "174 1299"},                     // 2914 is given out by none
+        {"174 262144 263168 263169 1", "174 262144 263168"}, // a range's edges
+        {"174 262143", "174"},                             // just before one
+        {"1299 1300", "1299"},                             // available is not given out
+        {"3356 174", ""},                                  // nor is reserved
+        {"174 64512 5", "174"},                            // a reserved ASN ends it still
+        {"174 1299 174", ""},                              // and a loop
+    };
+    std::string records, lines;
+    for (const auto &c : cases) {
+        records += std::string("TABLE_DUMP2|1|B|192.0.2.1|174|10.0.0.0/8|") + c.path + "|IGP\n";
+        lines += c.kept + std::string("\n");
+    }
+    writeFile(text, records);
+    const RunResult a = runArgs(ASPATHS_BIN, {"--sanitize", "--assigned=" + stats, "--stats", text});
+    EXPECT_EQ(a.out, lines);
+    EXPECT_EQ(a.err, "aspaths: " + text + ": text: 7 lines, 7 path lines written, 0 not selected, 5 paths cut at an "
+                     "unassigned ASN\n");
+    EXPECT_EQ(a.status, 0);
+    // The same from asdegree, over its links.
+    const RunResult d = runArgs(ASDEGREE_BIN, {"--sanitize", "--assigned=" + stats + "," + stats, "--links", text});
+    EXPECT_EQ(d.out, "174 1299\n174 262144\n262144 263168\n");
+    EXPECT_EQ(d.status, 0);
+    removeFile(stats);
+    removeFile(text);
+}
+
+// A statistics file that is not one stops both programs before any
+// output, naming the line; and --assigned needs --sanitize.
+TEST(Select, AssignedWrong)
+{
+    const std::string stats = tempPath("stats");
+    const std::string route = "TABLE_DUMP2|1|B|192.0.2.1|174|10.0.0.0/8|174 1299|IGP\n";
+    const std::vector<ArgCase> cases = {
+        {{"--sanitize", "--assigned=STATS"}, route, "", "PROG: STATS:3: the start is not an AS number: '17x'\n", 1},
+        {{"--sanitize", "--assigned=STATS"}, "\n", "", "PROG: STATS:3: the start is not an AS number: '17x'\n", 1},
+        {{"--sanitize", "--assigned=" + stats + ".none," + stats}, route, "",
+         "PROG: STATS.none: No such file or directory\n", 1},
+        {{"--assigned=STATS"}, route, "",
+         "PROG: option '--assigned' needs '--sanitize': it ends paths at ASNs no registry gave out\n"
+         "Try 'PROG --help' for more information.\n",
+         2},
+        {{"--sanitize", "--assigned=STATS,"}, route, "",
+         "PROG: invalid list of statistics files: 'STATS,'\nTry 'PROG --help' for more information.\n", 2},
+    };
+    const struct {
+        const char *content, *why;
+    } files[] = {
+        {"# x\n\narin|US|asn|17x|1|19901213|assigned\n", "3: the start is not an AS number: '17x'"},
+        {"2|arin|1|1|1|1|+0000\narin|US|asn|174|1|19901213\n", "2: 6 fields where an asn line has 7 at least"},
+        {"arin|US|asn|174||19901213|assigned\n", "1: the count is not a number of ASNs from 174: ''"},
+        {"arin|US|asn|4294967295|2|19901213|assigned\n", "1: the count is not a number of ASNs from 4294967295: '2'"},
+        {"arin|US|asn|-1|1|19901213|assigned\n", "1: the start is not an AS number: '-1'"},
+    };
+    for (const char *bin : {ASPATHS_BIN, ASDEGREE_BIN}) {
+        const std::string prog = std::strstr(bin, "asdegree") != nullptr ? "asdegree" : "aspaths";
+        writeFile(stats, files[0].content);
+        expectArguments(bin, cases, {{"STATS", stats}, {"PROG", prog}});
+        for (const auto &f : files) {
+            writeFile(stats, f.content);
+            const RunResult r = runArgs(bin, {"--sanitize", "--assigned=" + stats}, route);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, prog + ": " + stats + ":" + f.why + "\n");
+            EXPECT_EQ(r.status, 1);
+        }
+    }
+    removeFile(stats);
 }
 
 // A selection that leaves none of an input's routes says so, in both
@@ -146,16 +255,16 @@ TEST(Select, Peers)
     const std::string dump = tempPath("dump"), text = tempPath("text");
     writeFile(dump, selection::dump());
     writeFile(text, selection::text());
-    const std::string header = "# peer_as\tpeer_address\tipv4_routes\tipv6_routes\twithdrawals\n";
+    const std::string header = "# peer_as\tpeer_address\tipv4_routes\tipv6_routes\twithdrawals\tfull_feed\n";
     const struct {
         std::vector<std::string> options;
         std::string sessions;
     } cases[] = {
-        {{}, header + "196615\t192.0.2.1\t2\t1\t0\n3356\t192.0.2.1\t2\t0\t1\n174\t192.0.2.2\t1\t0\t0\n"
-                     "196615\t2001:db8::\t0\t1\t0\n"},
-        {{"-4"}, header + "3356\t192.0.2.1\t2\t0\t1\n196615\t192.0.2.1\t2\t0\t0\n174\t192.0.2.2\t1\t0\t0\n"},
-        {{"--peer-as=196615"}, header + "196615\t192.0.2.1\t2\t1\t0\n196615\t2001:db8::\t0\t1\t0\n"},
-        {{"--since=2000"}, header + "3356\t192.0.2.1\t2\t0\t1\n174\t192.0.2.2\t1\t0\t0\n196615\t2001:db8::\t0\t1\t0\n"},
+        {{}, header + "196615\t192.0.2.1\t2\t1\t0\t-\n3356\t192.0.2.1\t2\t0\t1\t4\n174\t192.0.2.2\t1\t0\t0\t4\n"
+                     "196615\t2001:db8::\t0\t1\t0\t6\n"},
+        {{"-4"}, header + "3356\t192.0.2.1\t2\t0\t1\t4\n196615\t192.0.2.1\t2\t0\t0\t-\n174\t192.0.2.2\t1\t0\t0\t4\n"},
+        {{"--peer-as=196615"}, header + "196615\t192.0.2.1\t2\t1\t0\t-\n196615\t2001:db8::\t0\t1\t0\t6\n"},
+        {{"--since=2000"}, header + "3356\t192.0.2.1\t2\t0\t1\t4\n174\t192.0.2.2\t1\t0\t0\t4\n196615\t2001:db8::\t0\t1\t0\t6\n"},
         {{"--peer-ip=10.9.9.9"}, header},
     };
     for (const auto &c : cases)
@@ -169,7 +278,7 @@ TEST(Select, Peers)
         }
     // Every input together, in one table.
     EXPECT_EQ(runArgs(ASPATHS_BIN, {"--peers", "-6", dump, dump}).out,
-              header + "196615\t192.0.2.1\t0\t2\t0\n196615\t2001:db8::\t0\t2\t0\n");
+              header + "196615\t192.0.2.1\t0\t2\t0\t-\n196615\t2001:db8::\t0\t2\t0\t6\n");
 }
 
 // Sessions told apart by their whole address, and what each session does
@@ -205,9 +314,9 @@ TEST(Select, SessionsApart)
         from(2, 5, state);
     const std::string file = tempPath("sessions");
     writeFile(file, dump);
-    const std::string header = "# peer_as\tpeer_address\tipv4_routes\tipv6_routes\twithdrawals\n";
+    const std::string header = "# peer_as\tpeer_address\tipv4_routes\tipv6_routes\twithdrawals\tfull_feed\n";
     const std::vector<ArgCase> cases = {
-        {{"--peers", "-6", "@D"}, "", header + "196615\t2001:db8::1\t0\t1\t0\n196615\t2001:db8::2\t0\t1\t2\n", "", 0},
+        {{"--peers", "-6", "@D"}, "", header + "196615\t2001:db8::1\t0\t1\t0\t-\n196615\t2001:db8::2\t0\t1\t2\t-\n", "", 0},
         {{"--peer-ip=2001:db8::1", "@D"}, "", "196615 1\n", "", 0},
         {{"--not-peer-ip=2001:db8::1", "@D"}, "", "196615 2\n", "", 0},
         {{"--peer-ip=2001:db8::2", "-6", "@D"}, "", "196615 2\n", "", 0},

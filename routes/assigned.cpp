@@ -1,0 +1,112 @@
+#include "assigned.h"
+
+#include <string_view>
+
+#include "asn.h"
+#include "failure.h"
+#include "input.h"
+#include "io.h"
+
+namespace {
+
+// TEXT in lower case equals WORD, itself in lower case.
+bool sameWord(std::string_view text, std::string_view word)
+{
+    if (text.size() != word.size())
+        return false;
+    for (std::size_t i = 0; i != text.size(); ++i)
+        if ((text[i] | 0x20) != word[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
+StatsLine readStatsLine(const std::string &text, std::pair<std::uint32_t, std::uint32_t> &range, std::string &why)
+{
+    std::string_view line(text);
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    if (line.empty() || line[0] == '#')
+        return StatsLine::Passed;
+    std::string_view f[7];
+    std::size_t n = 0;
+    for (std::size_t at = 0; n != 7;) {
+        const std::size_t bar = line.find('|', at);
+        f[n++] = line.substr(at, bar == std::string_view::npos ? std::string_view::npos : bar - at);
+        if (bar == std::string_view::npos)
+            break;
+        at = bar + 1;
+    }
+    // The version line opens with a number, and other types name theirs
+    // in the third field; a summary line has "*" for its start.
+    if (n < 3 || f[2] != "asn")
+        return StatsLine::Passed;
+    if (n >= 4 && f[3] == "*")
+        return StatsLine::Passed;
+    if (n < 7) {
+        why = std::to_string(n) + " fields where an asn line has 7 at least";
+        return StatsLine::Wrong;
+    }
+    std::uint64_t start, count;
+    if (!wholeNumber(f[3].data(), f[3].data() + f[3].size(), 4294967295u, start)) {
+        why = "the start is not an AS number: '" + std::string(f[3]) + "'";
+        return StatsLine::Wrong;
+    }
+    if (!wholeNumber(f[4].data(), f[4].data() + f[4].size(), UINT64_MAX, count) || count == 0 ||
+        count - 1 > 4294967295u - start) {
+        why = "the count is not a number of ASNs from " + std::to_string(start) + ": '" + std::string(f[4]) + "'";
+        return StatsLine::Wrong;
+    }
+    if (!sameWord(f[6], "allocated") && !sameWord(f[6], "assigned"))
+        return StatsLine::Passed;
+    range = {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(start + count - 1)};
+    return StatsLine::Taken;
+}
+
+void mergeRanges(AssignedASNs &assigned)
+{
+    auto &r = assigned.ranges;
+    std::sort(r.begin(), r.end());
+    std::size_t kept = 0;
+    for (const auto &range : r) {
+        if (kept != 0 && std::uint64_t(r[kept - 1].second) + 1 >= range.first)
+            r[kept - 1].second = std::max(r[kept - 1].second, range.second);
+        else
+            r[kept++] = range;
+    }
+    r.resize(kept);
+}
+
+void readAssigned(const std::string &file, AssignedASNs &assigned)
+{
+    Input in;
+    if (!openInput(in, file, false))
+        throw Fatal{file, inputError(in)};
+    std::uint64_t number = 0;
+    std::string text, why, wrongAt;
+    const bool ok = forEachLine(
+        in,
+        [&](const char *begin, const char *end) {
+            ++number;
+            if (!wrongAt.empty())
+                return;
+            text.assign(begin, end);
+            std::pair<std::uint32_t, std::uint32_t> range;
+            const StatsLine kind = readStatsLine(text, range, why);
+            if (kind == StatsLine::Taken)
+                assigned.ranges.push_back(range);
+            else if (kind == StatsLine::Wrong)
+                wrongAt = file + ":" + std::to_string(number);
+        },
+        [] {});
+    if (!ok)
+        throw Fatal{file, inputError(in)};
+    if (!wrongAt.empty()) {
+        Failure f;
+        f.kind = FailureKind::Unusable;
+        f.detail = why;
+        throw Fatal{wrongAt, f};
+    }
+    mergeRanges(assigned);
+}

@@ -1,0 +1,47 @@
+// The ASNs that the registries have given out, from their statistics
+// files, so that --sanitize can end a path at a number nobody holds.
+#ifndef ASSIGNED_H
+#define ASSIGNED_H
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Ranges of ASNs, [first, last] each, sorted, apart and not touching.
+struct AssignedASNs {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
+};
+
+// True if AS lies in a range of ASSIGNED.
+inline bool assignedASN(const AssignedASNs &assigned, std::uint32_t as)
+{
+    const auto &r = assigned.ranges;
+    // The first range that ends at AS or after it.
+    const auto at = std::lower_bound(r.begin(), r.end(), as,
+                                     [](const std::pair<std::uint32_t, std::uint32_t> &range, std::uint32_t v) {
+                                         return range.second < v;
+                                     });
+    return at != r.end() && at->first <= as;
+}
+
+// Adds the ASNs that the statistics file FILE (gzip'd or not, as any
+// input) gives as "allocated" or "assigned" to ASSIGNED: the RIRs'
+// delegated-*-extended files and the NRO's combined one, lines
+// "registry|cc|asn|start|count|date|status[|...]". Comments, the version
+// and summary lines, and the lines of other types are passed over. A file
+// that cannot be read is Fatal, naming it; an asn line whose start or
+// count is not a whole number, or that has fewer than seven fields, is
+// Fatal, naming "FILE:LINE".
+void readAssigned(const std::string &file, AssignedASNs &assigned);
+
+// Sorts the ranges of ASSIGNED and merges those that overlap or touch.
+void mergeRanges(AssignedASNs &assigned);
+
+// A statistics line LINE read into RANGE, if it gives ASNs out: Taken; or
+// Passed (a comment, version, summary or other line, or ASNs not given
+// out); or Wrong, WHY saying how.
+enum class StatsLine { Taken, Passed, Wrong };
+StatsLine readStatsLine(const std::string &line, std::pair<std::uint32_t, std::uint32_t> &range, std::string &why);
+
+#endif
