@@ -20,11 +20,14 @@ def records(name):
             fields = line.rstrip("\n").split("|")
             if len(fields) < 7 or fields[2] not in ("A", "B"):
                 continue
+            # ADD-PATH lines hold the path identifier before the path.
+            path_field = fields[7] if fields[0].endswith("_AP") else fields[6]
             path = []
-            for token in fields[6].split():
-                asn = int(token)
-                if not path or path[-1] != asn:
-                    path.append(asn)
+            for token in path_field.split():  # the path ends at a set, or past 2147483647
+                if not token.isdigit() or int(token) > 2147483647:
+                    break
+                if not path or path[-1] != int(token):
+                    path.append(int(token))
             yield fields[2], int(fields[4]), fields[3], fields[5], ":" in fields[5], path
 
 
