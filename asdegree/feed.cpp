@@ -8,25 +8,72 @@
 #include "records.h"
 #include "select.h"
 
+namespace {
+
+// INDEX with twice the slots, its keys where they now go.
+void grow(KeyIndex &index)
+{
+    std::vector<KeyIndex::Slot> slots(index.slots.size() * 2);
+    --index.shift;
+    const std::size_t mask = slots.size() - 1;
+    for (const KeyIndex::Slot &s : index.slots)
+        if (s.key != noLink) {
+            std::size_t i = firstSlot(s.key, index.shift);
+            while (slots[i].key != noLink)
+                i = (i + 1) & mask;
+            slots[i] = s;
+        }
+    index.slots.swap(slots);
+}
+
+} // namespace
+
+std::uint32_t placeOf(KeyIndex &index, std::uint64_t key)
+{
+    if (__builtin_expect(key == noLink, 0)) {
+        if (!index.holdsNoLink) {
+            index.holdsNoLink = true;
+            index.noLinkPlace = static_cast<std::uint32_t>(index.keys.size());
+            index.keys.push_back(key);
+        }
+        return index.noLinkPlace;
+    }
+    for (;;) {
+        KeyIndex::Slot *const slots = index.slots.data();
+        const std::size_t mask = index.slots.size() - 1;
+        std::size_t i = firstSlot(key, index.shift);
+        for (; slots[i].key != noLink; i = (i + 1) & mask)
+            if (slots[i].key == key)
+                return slots[i].place;
+        if (4 * (index.keys.size() + 1) <= 3 * index.slots.size()) {
+            const std::uint32_t place = static_cast<std::uint32_t>(index.keys.size());
+            slots[i] = KeyIndex::Slot{key, place};
+            index.keys.push_back(key);
+            return place;
+        }
+        grow(index);
+    }
+}
+
 void addPeer(PeerLinks &links, std::uint64_t key, std::uint32_t peer)
 {
     const std::size_t k = links.k;
-    const auto [it, fresh] = links.at.try_emplace(key, static_cast<std::uint32_t>(links.peers.size()));
-    if (fresh)
-        links.peers.resize(links.peers.size() + 1 + k);
-    std::uint32_t *const count = &links.peers[it->second], *const list = count + 1;
+    const std::size_t at = std::size_t(placeOf(links.index, key)) * (k + 1);
+    if (at == links.peers.size())
+        links.peers.resize(at + 1 + k);
+    std::uint32_t *const count = &links.peers[at], *const list = count + 1;
     if (*count == k && peer >= list[k - 1])
         return; // K smaller ones saw it: the common case, once a link is known
-    std::uint32_t *const at = std::lower_bound(list, list + *count, peer);
-    if (at != list + *count && *at == peer)
+    std::uint32_t *const place = std::lower_bound(list, list + *count, peer);
+    if (place != list + *count && *place == peer)
         return;
     if (*count == k) {
-        std::move_backward(at, list + k - 1, list + k); // the largest drops out
+        std::move_backward(place, list + k - 1, list + k); // the largest drops out
     } else {
-        std::move_backward(at, list + *count, list + *count + 1);
+        std::move_backward(place, list + *count, list + *count + 1);
         ++*count;
     }
-    *at = peer;
+    *place = peer;
 }
 
 void notePeerPath(PeerLinks &links, const std::int64_t *asns, std::size_t n, std::uint32_t peer)
@@ -49,19 +96,21 @@ std::pair<ASN, ASN> linkOf(std::uint64_t key)
 
 void recordSeenLinks(const PeerLinks &links)
 {
-    for (const auto &[key, at] : links.at)
-        if (links.peers[at] >= links.k) {
-            const auto [a, b] = linkOf(key);
+    const std::vector<std::uint64_t> &keys = links.index.keys;
+    for (std::size_t place = 0; place != keys.size(); ++place)
+        if (links.peers[place * (links.k + 1)] >= links.k) {
+            const auto [a, b] = linkOf(keys[place]);
             recordLink(a, b);
         }
 }
 
 void appendPeerLinks(std::string &out, const PeerLinks &links)
 {
-    std::vector<std::pair<std::pair<ASN, ASN>, std::uint32_t>> rows;
-    rows.reserve(links.at.size());
-    for (const auto &[key, at] : links.at)
-        rows.push_back({linkOf(key), at});
+    std::vector<std::pair<std::pair<ASN, ASN>, std::size_t>> rows;
+    const std::vector<std::uint64_t> &keys = links.index.keys;
+    rows.reserve(keys.size());
+    for (std::size_t place = 0; place != keys.size(); ++place)
+        rows.push_back({linkOf(keys[place]), place * (links.k + 1)});
     std::sort(rows.begin(), rows.end());
     char line[32];
     for (const auto &[link, at] : rows) {
@@ -124,6 +173,79 @@ void FeedTaker::ribText(std::string_view line) const
         feed->ribs.line(as, address, ipv6, prefix);
 }
 
+namespace {
+
+// The session of peer AS at ADDRESS in F, made if new.
+SessionLinks &sessionOf(Feed &f, std::uint32_t as, const PeerAddress &address)
+{
+    const SessionKey key{as, address};
+    const auto [at, fresh] = f.sessionPlaces.try_emplace(key, std::uint32_t(f.sessions.size()));
+    if (!fresh)
+        return f.sessions[at->second];
+    SessionLinks &s = f.sessions.emplace_back();
+    f.sessionKeys.push_back(key);
+    s.prefixes = &f.ribs.sessions[key];
+    return s;
+}
+
+} // namespace
+
+void FeedTaker::session(std::uint32_t as, const PeerAddress &address) const
+{
+    Feed &f = *feed;
+    f.peerAS = as;
+    if (!f.fullFeed)
+        return;
+    // A RIB entry tells its session first: one lookup for both.
+    if (f.lastEntryLinks != nullptr && f.lastEntry == SessionKey{as, address})
+        f.current = f.lastEntryLinks;
+    else
+        f.current = &sessionOf(f, as, address);
+}
+
+void FeedTaker::ribEntry(std::uint32_t as, const PeerAddress &address, bool ipv6) const
+{
+    Feed &f = *feed;
+    SessionLinks &s = sessionOf(f, as, address);
+    f.lastEntry = SessionKey{as, address};
+    f.lastEntryLinks = &s;
+    RibPrefixes::Count &c = *s.prefixes;
+    if (c.lastRecord != f.ribs.records) {
+        c.lastRecord = f.ribs.records;
+        ++c.prefixes[ipv6];
+    }
+}
+
+namespace {
+
+// Sets the bit of each key of the path ASNS[0..N) in BITS: its links, or
+// with TRANSIT each AS that stands between two with both of them, as
+// noteLinks notes them.
+void noteKeys(KeyIndex &keys, std::vector<std::uint64_t> &bits, const std::int64_t *asns, std::size_t n,
+              bool transit)
+{
+    auto note = [&](std::uint64_t key) {
+        const std::uint32_t place = placeOf(keys, key);
+        if (place / 64 >= bits.size())
+            bits.resize(std::max<std::size_t>(place / 64 + 1, 2 * bits.size()));
+        bits[place / 64] |= std::uint64_t(1) << (place % 64);
+    };
+    if (!transit) {
+        for (std::size_t i = 1; i < n; ++i)
+            note(linkKey(static_cast<ASN>(asns[i - 1]), static_cast<ASN>(asns[i])));
+        return;
+    }
+    auto key = [](std::int64_t a, std::int64_t b) {
+        return std::uint64_t(static_cast<std::uint32_t>(a)) << 32 | static_cast<std::uint32_t>(b);
+    };
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        note(key(asns[i], asns[i - 1]));
+        note(key(asns[i], asns[i + 1]));
+    }
+}
+
+} // namespace
+
 void FeedTaker::take(const std::int64_t *asns, std::size_t n, bool ipv4, bool ipv6) const
 {
     Feed &f = *feed;
@@ -139,9 +261,9 @@ void FeedTaker::take(const std::int64_t *asns, std::size_t n, bool ipv4, bool ip
         s.last.assign(asns, asns + n);
         s.lastFamilies = families;
         if (ipv4)
-            noteLinks(s.links[0], asns, n, f.transit);
+            noteKeys(f.keys, s.bits[0], asns, n, f.transit);
         if (ipv6)
-            noteLinks(s.links[1], asns, n, f.transit);
+            noteKeys(f.keys, s.bits[1], asns, n, f.transit);
         return;
     }
     if (ipv4)
@@ -158,28 +280,39 @@ bool endFeedInput(Feed &f, LinkSet &ipv6Links, std::uint64_t &sessions4, std::ui
     const bool judged = f.ribs.records != 0;
     if (judged) {
         const auto full = fullFeeds(f.ribs, f.share);
-        for (const auto &[key, s] : f.sessions) {
+        for (std::size_t place = 0; place != f.sessions.size(); ++place) {
+            const SessionKey &key = f.sessionKeys[place];
+            const SessionLinks &s = f.sessions[place];
             const auto it = full.find(key);
             const unsigned families = it != full.end() ? it->second & s.routes : 0;
             for (int i = 0; i != 2; ++i) {
                 if ((families >> i & 1) == 0)
                     continue;
                 ++(i == 0 ? sessions4 : sessions6);
-                const LinkSet &set = s.links[i];
-                if (f.minPeers != 0) {
-                    PeerLinks &to = f.peerLinks[i == 1 && f.eachFamily];
-                    for (const std::uint64_t k : set.keys)
-                        addPeer(to, k, key.as);
-                } else if (i == 1 && f.eachFamily) {
-                    ipv6Links.keys.insert(set.keys.begin(), set.keys.end());
-                } else {
-                    recordLinks(set, f.transit);
-                }
+                // Each key of the session, in this family, where it goes.
+                const std::vector<std::uint64_t> &bits = s.bits[i];
+                for (std::size_t w = 0; w != bits.size(); ++w)
+                    for (std::uint64_t word = bits[w]; word != 0; word &= word - 1) {
+                        const std::uint64_t k = f.keys.keys[64 * w + __builtin_ctzll(word)];
+                        const ASN a = static_cast<ASN>(static_cast<std::uint32_t>(k >> 32)),
+                                  b = static_cast<ASN>(static_cast<std::uint32_t>(k));
+                        if (f.minPeers != 0)
+                            addPeer(f.peerLinks[i == 1 && f.eachFamily], k, key.as);
+                        else if (i == 1 && f.eachFamily)
+                            ipv6Links.keys.insert(k);
+                        else if (f.transit)
+                            insertNeighbor(a, b);
+                        else
+                            recordLink(a, b);
+                    }
             }
         }
     }
-    f.sessions.clear();
     f.ribs = RibPrefixes{};
-    f.current = nullptr;
+    f.keys = KeyIndex{};
+    f.sessionPlaces.clear();
+    f.sessionKeys.clear();
+    f.sessions.clear();
+    f.current = f.lastEntryLinks = nullptr;
     return judged;
 }

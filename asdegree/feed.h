@@ -8,13 +8,34 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "adjacency.h"
 #include "ranker.h"
 #include "sessions.h"
+
+// Keys, each given a place, 0, 1, 2... in order of first sight: open
+// addressing with linear probing, at most three quarters full, the slot
+// picked by multiply-shift (see KeySet), so that a table's links fit in a
+// core's cache and no input can pile its keys into one run of slots.
+struct KeyIndex {
+    struct Slot {
+        std::uint64_t key = noLink;
+        std::uint32_t place = 0;
+    };
+    std::vector<Slot> slots = std::vector<Slot>(1024);
+    unsigned shift = 64 - 10;
+    std::vector<std::uint64_t> keys; // by place
+    bool holdsNoLink = false;        // the one key that marks a free slot, kept aside
+    std::uint32_t noLinkPlace = 0;
+};
+
+// The place of KEY in INDEX, given it now if it had none.
+std::uint32_t placeOf(KeyIndex &index, std::uint64_t key);
 
 // Each link with the K smallest peer ASes whose paths held it (fewer if
 // fewer did): the K smallest of a union are the K smallest of the K
@@ -22,8 +43,8 @@
 // Memory follows links times K, not routes.
 struct PeerLinks {
     std::size_t k = 0;
-    std::unordered_map<std::uint64_t, std::uint32_t> at; // a link's key: where its peers begin in PEERS
-    std::vector<std::uint32_t> peers; // for each link, how many peers, then K places, the peers sorted
+    KeyIndex index; // the links, by key (see linkKey)
+    std::vector<std::uint32_t> peers; // for each link by place, how many peers, then K places, the peers sorted
 };
 
 // Notes that PEER saw the link of KEY (see linkKey) in LINKS.
@@ -47,13 +68,17 @@ enum class PeerLine { Taken, None, Wrong };
 PeerLine readPeerLine(const char *begin, const char *end, PeerLinks &links, std::vector<std::int64_t> &path,
                       const AssignedASNs *assigned, bool sanitize, std::uint64_t &unassigned);
 
-// The links of one session of an input, apart by family, and its path
-// noted last, which a RIB repeats prefix after prefix.
+// What one session of an input gave: for each family, a bit for each key
+// of the input's index (a link, or with --transit an AS and a transit
+// neighbour) that its paths held, and its path noted last, which a RIB
+// repeats prefix after prefix. Memory follows sessions times links, an
+// eighth of a byte each.
 struct SessionLinks {
-    LinkSet links[2]; // IPv4, IPv6
+    std::vector<std::uint64_t> bits[2]; // IPv4, IPv6
     std::vector<std::int64_t> last;
     unsigned lastFamilies = 0;
     unsigned routes = 0; // the families it gave routes of (fullIPv4, fullIPv6)
+    RibPrefixes::Count *prefixes = nullptr; // its count in the input's RIB records
 };
 
 // What --full-feed and --min-peers keep: the sessions of the input being
@@ -65,9 +90,15 @@ struct Feed {
     bool transit = false;
     bool eachFamily = false;
 
-    RibPrefixes ribs; // the input being read
-    std::unordered_map<SessionKey, SessionLinks, SessionKeyHash> sessions;
-    SessionLinks *current = nullptr; // the session of the routes that follow
+    // The input being read.
+    RibPrefixes ribs;
+    KeyIndex keys; // the keys its sessions' paths held
+    std::unordered_map<SessionKey, std::uint32_t, SessionKeyHash> sessionPlaces;
+    std::vector<SessionKey> sessionKeys; // by place
+    std::deque<SessionLinks> sessions;   // by place (where CURRENT points stays)
+    SessionLinks *current = nullptr;     // the session of the routes that follow
+    SessionKey lastEntry{};              // the session of the RIB entry told last
+    SessionLinks *lastEntryLinks = nullptr;
     std::uint32_t peerAS = 0;
 
     PeerLinks peerLinks[2]; // with --min-peers: IPv4, and IPv6 with --each-family
@@ -79,17 +110,9 @@ struct FeedTaker {
     static constexpr bool wantsSession = true;
     Feed *feed;
 
-    void session(std::uint32_t as, const PeerAddress &address) const
-    {
-        feed->peerAS = as;
-        if (feed->fullFeed)
-            feed->current = &feed->sessions[SessionKey{as, address}];
-    }
+    void session(std::uint32_t as, const PeerAddress &address) const;
     void ribRecord() const { feed->ribs.record(); }
-    void ribEntry(std::uint32_t as, const PeerAddress &address, bool ipv6) const
-    {
-        feed->ribs.entry(as, address, ipv6);
-    }
+    void ribEntry(std::uint32_t as, const PeerAddress &address, bool ipv6) const;
     // A text line: counted if it is a RIB entry.
     void ribText(std::string_view line) const;
     void take(const std::int64_t *asns, std::size_t n, bool ipv4, bool ipv6) const;

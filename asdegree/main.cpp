@@ -444,7 +444,7 @@ bool readLines(Input &in, const Settings &settings, KeptLine &last, Progress &pr
 // in a named input a warning. False, having said why, if anything failed.
 bool readPathLines(Input &in, const Settings &settings, KeptLine &last, Progress &progress, Said &said)
 {
-    auto linksNow = [&] { return feed.minPeers != 0 ? feed.peerLinks[0].at.size() : countLinks(settings.transit); };
+    auto linksNow = [&] { return feed.minPeers != 0 ? feed.peerLinks[0].index.keys.size() : countLinks(settings.transit); };
     const std::uint64_t before = settings.stats ? linksNow() : 0;
     std::uint64_t lines = 0;
     PathLineCheck check;

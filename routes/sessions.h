@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,10 +21,15 @@ struct SessionKey {
 struct SessionKeyHash {
     std::size_t operator()(const SessionKey &k) const
     {
-        std::uint64_t h = k.as * 0x9E3779B97F4A7C15ull ^ k.address.ipv6;
-        for (unsigned char b : k.address.bytes)
-            h = (h ^ b) * 0x100000001B3ull;
-        return static_cast<std::size_t>(h ^ (h >> 29));
+        // The address as two words: a hash of a few multiplications, for
+        // a lookup per RIB entry.
+        std::uint64_t lo, hi;
+        std::memcpy(&lo, k.address.bytes, 8);
+        std::memcpy(&hi, k.address.bytes + 8, 8);
+        std::uint64_t h = (k.as ^ std::uint64_t(k.address.ipv6) << 32) * 0x9E3779B97F4A7C15ull;
+        h = (h ^ lo) * 0xff51afd7ed558ccdull;
+        h = (h ^ hi) * 0xc4ceb9fe1a85ec53ull;
+        return static_cast<std::size_t>(h ^ (h >> 32));
     }
 };
 
