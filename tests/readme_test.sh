@@ -149,3 +149,37 @@ gzip -dc "${ribs[0]}" > whole.mrt && head -c 5000 whole.mrt | gzip -c > "${ribs[
 fails "${lines[0]}" "a dump cut short"
 grep -q "bview.20261201.0000.gz: cut short" failed.err
 echo "the archive recipes run as printed; a listing or a dump that fails gives no ranking"
+
+# What a referee asks: the recipe as printed, the NRO's statistics file
+# fetched from the mirror in its stead (made here in the registries' form:
+# every ASN of the dumps but every seventh given out), against the map and
+# reduce over each RIB's links; a statistics file it cannot read gives no
+# ranking.
+gzip -c whole.mrt > "${ribs[0]}"
+stats_dir=archive/pub/stats/ripencc/nro-stats/latest
+mkdir -p "$stats_dir"
+{
+  echo "2|nro|20261201|3|19830101|20261130|+0000"
+  echo "nro|*|asn|*|3|summary"
+  echo "nro|*|ipv4|*|1|summary"
+  echo "arin|US|ipv4|8.0.0.0|16777216|19921201|allocated|e"
+  aspaths -q "${ribs[@]}" | tr ' ' '\n' | grep . | sort -nu |
+    awk 'NR % 7 != 0 {print "ripencc|EU|asn|" $1 "|1|20000101|" (NR % 2 ? "allocated" : "assigned") "|e"}'
+} > "$stats_dir/nro-delegated-stats"
+mapfile -t lines < <(recipe referee)
+[ "${#lines[@]}" = 2 ] || { echo "the referee recipe shows ${#lines[@]} lines, not 2" >&2; exit 1; }
+bash -o pipefail -c "${lines[0]//https:\/\/ftp.ripe.net/$mirror_url}"
+cmp nro-delegated-stats "$stats_dir/nro-delegated-stats"
+out=$(bash -o pipefail -c "${lines[1]}" 2> /dev/null)
+options=(-4 --sanitize --assigned=nro-delegated-stats --full-feed --min-peers=2)
+for rib in "${ribs[@]}"; do asdegree "${options[@]}" --links "$rib"; done > referee.links
+want=$(asdegree --min-peers=2 referee.links)
+plain=$(asdegree -4 --sanitize "${ribs[@]}")
+[ "$out" = "$want" ] && [ -n "$out" ] && [ "$out" != "$plain" ] ||
+  { printf 'README line: %s\ngave:\n%s\nthe map and reduce:\n%s\n' "${lines[1]}" "$out" "$want" >&2; exit 1; }
+echo "ran: ${lines[0]}"
+echo "ran: ${lines[1]}"
+echo "ripencc|EU|asn|17x|1|20000101|assigned" >> nro-delegated-stats
+fails "${lines[1]}" "a statistics line it cannot read"
+grep -q "nro-delegated-stats:$(wc -l < nro-delegated-stats): the start is not an AS number: '17x'" failed.err
+echo "the referee recipe runs as printed; a statistics file it cannot read gives no ranking"
