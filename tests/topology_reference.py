@@ -6,8 +6,9 @@ programs, for their tests. Each FILE is one input.
       each session that gave routes: "peer_as<TAB>address<TAB>families" it
       is a full feed in at 0.85, sorted
   topology_reference.py rank [--full-feed[=F]] [--min-peers=K] [-4|-6]
-                             [--sanitize] FILE...
-      every AS, "ASN: degree", best first, ties to the smaller ASN
+                             [--sanitize] [--transit] FILE...
+      every AS, "ASN: degree", best first, ties to the smaller ASN; with
+      --transit, the degree is the distinct ASes an AS stands between
 """
 from fractions import Fraction
 import sys
@@ -58,7 +59,7 @@ def sanitized(path):
 
 
 def rank(args):
-    share, min_peers, families, sanitize, names = None, 1, {4, 6}, False, []
+    share, min_peers, families, sanitize, transit, names = None, 1, {4, 6}, False, False, []
     for arg in args:
         if arg == "--full-feed":
             share = Fraction(85, 100)
@@ -70,9 +71,11 @@ def rank(args):
             families = {int(arg[1])}
         elif arg == "--sanitize":
             sanitize = True
+        elif arg == "--transit":
+            transit = True
         else:
             names.append(arg)
-    peers = {}
+    peers, between = {}, {}
     for name in names:
         full = full_feeds(name, share) if share is not None else None
         for _, asn, address, _, ipv6, path in records(name):
@@ -83,11 +86,16 @@ def rank(args):
                 path = sanitized(path)
             for a, b in zip(path, path[1:]):
                 peers.setdefault((min(a, b), max(a, b)), set()).add(asn)
-    neighbours = {}
-    for (a, b), seen in peers.items():
-        if len(seen) >= min_peers:
-            neighbours.setdefault(a, set()).add(b)
-            neighbours.setdefault(b, set()).add(a)
+            for before, middle, after in zip(path, path[1:], path[2:]):
+                between.setdefault(middle, set()).update((before, after))
+    if transit:
+        neighbours = between
+    else:
+        neighbours = {}
+        for (a, b), seen in peers.items():
+            if len(seen) >= min_peers:
+                neighbours.setdefault(a, set()).add(b)
+                neighbours.setdefault(b, set()).add(a)
     for asn, n in sorted(neighbours.items(), key=lambda item: (-len(item[1]), item[0])):
         print(f"{asn}: {len(n)}")
 

@@ -151,6 +151,8 @@ TEST(Topology, RankingsAsThePlainComputation)
         "--min-peers=2 -4 --sanitize",
         "--full-feed --min-peers=2",
         "--full-feed --min-peers=2 --sanitize",
+        "--full-feed --transit",
+        "--full-feed=0.8 --transit -4",
     };
     std::string before;
     for (const std::string &options : optionSets) {
@@ -165,6 +167,21 @@ TEST(Topology, RankingsAsThePlainComputation)
                 EXPECT_EQ(r.err, "") << options << " " << file;
                 EXPECT_EQ(r.status, 0) << options << " " << file;
             }
+    }
+}
+
+// --each-family: the ranking of each family, as -4 and -6 give them.
+TEST(Topology, EachFamily)
+{
+    NEED_TOOLS();
+    const Shards shards(2);
+    for (const std::string &options : {std::string("--full-feed"), std::string("--min-peers=2"),
+                                       std::string("--full-feed --min-peers=2 --sanitize")}) {
+        const std::string expected = "# IPv4\n" + reference("rank", options + " -4", shards) + "# IPv6\n" +
+                                     reference("rank", options + " -6", shards);
+        for (const std::vector<std::string> *files : {&shards.dumps, &shards.texts})
+            EXPECT_EQ(runShell(ASDEGREE_BIN " --each-family -n 0 " + options + joined(*files)).out, expected)
+                << options;
     }
 }
 
