@@ -158,8 +158,8 @@ bool endFeed(const std::string &name, std::string &stats)
         return false;
     }
     if (feed.fullFeed)
-        stats = ", full feeds taken: " + std::to_string(sessions4) + " IPv4 sessions, " + std::to_string(sessions6) +
-                " IPv6 sessions";
+        stats = ", full-feed sessions taken: " + std::to_string(sessions4) + " IPv4, " + std::to_string(sessions6) +
+                " IPv6";
     return true;
 }
 

@@ -49,7 +49,7 @@ choices+=("--full-feed --min-peers=2 --sanitize${assigned:+ --assigned=$assigned
 for options in "${choices[@]}"; do
   # shellcheck disable=SC2086
   "$bin/asdegree" -q --stats -n 0 $options "${ribs[@]}" > "$work/ranking" 2> "$work/stats"
-  taken=$(awk -F'full feeds taken: ' 'NF > 1 {split($2, n, " "); s4 += n[1]; s6 += n[4]; seen = 1}
+  taken=$(awk -F'full-feed sessions taken: ' 'NF > 1 {split($2, n, " "); s4 += n[1]; s6 += n[3]; seen = 1}
                                       END {print seen ? s4 " IPv4, " s6 " IPv6" : "-"}' "$work/stats")
   shown=${options//$assigned/FILE}
   # A link adds one to the degree of each of its ASes.

@@ -109,15 +109,16 @@ struct KeptASNs {
         more->push_back(as);
     }
 
-    // How many of the N ASNs of the path sanitizing keeps, with the ASNs
-    // given out of ASSIGNED (null for none); counts in UNASSIGNED a path
-    // cut at an ASN that none gave out.
-    std::size_t sanitized(std::size_t n, const AssignedASNs *assigned, std::uint64_t &unassigned) const
+    // How many of the N ASNs of the path sanitizing keeps.
+    std::size_t sanitized(std::size_t n) const { return sanitizedLength(n <= held ? asns : more->data(), n); }
+
+    // The same, where the path also ends before an ASN that ASSIGNED does
+    // not hold; counts in UNASSIGNED a path cut there.
+    [[gnu::noinline]] std::size_t sanitized(std::size_t n, const AssignedASNs &assigned, std::uint64_t &unassigned) const
     {
         const std::int64_t *path = n <= held ? asns : more->data();
-        const std::size_t kept = sanitizedLength(path, n, assigned);
-        if (__builtin_expect(assigned != nullptr, 0))
-            unassigned += cutUnassigned(path, n, kept, assigned);
+        const std::size_t kept = sanitizedLength(path, n, &assigned);
+        unassigned += cutUnassigned(path, n, kept, &assigned);
         return kept;
     }
 };
@@ -214,7 +215,7 @@ template <bool sanitize, unsigned width, class Path>
 // ones; with SANITIZE, the ASNs kept of it are those sanitizedLength keeps.
 template <bool sanitize, unsigned width, class Sink>
 [[gnu::always_inline]] inline void handPath(Sink &sink, const Attributes &a, bool &damaged, std::uint64_t ipv4,
-                                            std::uint64_t ipv6, MRTState &state, const Selection &select)
+                                            std::uint64_t ipv6)
 {
     PathWalk w;
     KeptASNs kept;
@@ -224,8 +225,7 @@ template <bool sanitize, unsigned width, class Sink>
     // through stays in registers.
     auto path = sink.beginPath(a.asPathLength + a.as4PathLength);
     walkRoute<sanitize, width>(path, w, a, damaged);
-    sink.endPath(path, sanitize ? kept.sanitized(w.count, select.assigned.get(), state.unassignedCuts) : w.count,
-                 ipv4, ipv6);
+    sink.endPath(path, sanitize ? kept.sanitized(w.count) : w.count, ipv4, ipv6);
 }
 
 // One record being decoded: its sink, and what it has shown.
@@ -265,6 +265,20 @@ inline void countWithdrawals(Record<Sink> &r, std::uint64_t n)
             r.sink.withdrawn(n);
 }
 
+// handPath<true, WIDTH> with --assigned, which goes with --sanitize: the
+// path also ends before an ASN that no registry gave out. Out of line, so
+// that the common case stays as small as it was.
+template <unsigned width, class Sink>
+[[gnu::noinline]] void handAssigned(Record<Sink> &r, const Attributes &a, std::uint64_t ipv4, std::uint64_t ipv6)
+{
+    PathWalk w;
+    KeptASNs kept;
+    w.kept = &kept;
+    auto path = r.sink.beginPath(a.asPathLength + a.as4PathLength);
+    walkRoute<true, width>(path, w, a, r.damaged);
+    r.sink.endPath(path, kept.sanitized(w.count, *r.select.assigned, r.state.unassignedCuts), ipv4, ipv6);
+}
+
 // Hands R's sink the path of the routes with attributes A, IPV4 of them to
 // IPv4 prefixes and IPV6 to IPv6 ones, that the selection chooses.
 // Inlined where it is called: a RIB's entries are a route each.
@@ -287,13 +301,18 @@ template <class Sink>
     r.state.routes6 += ipv6;
     if (ipv4 + ipv6 == 0)
         return;
-    // One walker for each case, so that each is compiled for its own.
+    // One walker for each case, so that each is compiled for its own; with
+    // --assigned (only with --sanitize), out of line.
     if (width == 4)
-        select.sanitize ? handPath<true, 4>(r.sink, a, r.damaged, ipv4, ipv6, r.state, select)
-                        : handPath<false, 4>(r.sink, a, r.damaged, ipv4, ipv6, r.state, select);
+        !select.sanitize ? handPath<false, 4>(r.sink, a, r.damaged, ipv4, ipv6)
+        : __builtin_expect(select.assigned == nullptr, 1)
+            ? handPath<true, 4>(r.sink, a, r.damaged, ipv4, ipv6)
+            : handAssigned<4>(r, a, ipv4, ipv6);
     else
-        select.sanitize ? handPath<true, 2>(r.sink, a, r.damaged, ipv4, ipv6, r.state, select)
-                        : handPath<false, 2>(r.sink, a, r.damaged, ipv4, ipv6, r.state, select);
+        !select.sanitize ? handPath<false, 2>(r.sink, a, r.damaged, ipv4, ipv6)
+        : __builtin_expect(select.assigned == nullptr, 1)
+            ? handPath<true, 2>(r.sink, a, r.damaged, ipv4, ipv6)
+            : handAssigned<2>(r, a, ipv4, ipv6);
 }
 
 // A BGP UPDATE message's body [P, END) from a session whose AS_PATH holds

@@ -198,9 +198,13 @@ inline std::size_t sanitizedLength(const std::int64_t *asns, std::size_t n, cons
                 if (asns[j] == as)
                     return 0;
         seen |= bit;
-        if (kept == n && endsSanitizedPath(as, assigned))
+        if (kept == n && (as < 0 || reservedASN(static_cast<std::uint32_t>(as))))
             kept = i;
     }
+    if (__builtin_expect(assigned != nullptr, 0))
+        for (std::size_t i = 0; i != kept; ++i)
+            if (!assignedASN(*assigned, static_cast<std::uint32_t>(asns[i])))
+                return i;
     return kept;
 }
 

@@ -129,6 +129,11 @@ TEST(Topology, PeersNameTheirFullFeeds)
                                      " | awk -F'\\t' 'NR > 1 { print $1 \"\\t\" $2 \"\\t\" $6 }' | LC_ALL=C sort -n");
         EXPECT_EQ(r.out, expected) << file;
     }
+    // What --stats says of them: IPv4 3356 at .1, 200 and 400; IPv6 200.
+    for (const std::string &file : {shards.dumps[0], shards.texts[0]}) {
+        const std::string err = runArgs(ASDEGREE_BIN, {"--full-feed", "--stats", file}).err;
+        EXPECT_NE(err.find(", full-feed sessions taken: 3 IPv4, 1 IPv6\n"), std::string::npos) << err;
+    }
     // The header names the column; a selection leaves the judgement as it was.
     EXPECT_EQ(runArgs(ASPATHS_BIN, {"--peers", "--peer-as=400", shards.dumps[0]}).out,
               "# peer_as\tpeer_address\tipv4_routes\tipv6_routes\twithdrawals\tfull_feed\n"
