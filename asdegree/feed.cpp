@@ -169,7 +169,7 @@ void FeedTaker::ribText(std::string_view line) const
     PeerAddress address;
     bool ipv6;
     std::string_view prefix;
-    if (ribLine(line, as, address, ipv6, prefix))
+    if (feed->fullFeed && ribLine(line, as, address, ipv6, prefix))
         feed->ribs.line(as, address, ipv6, prefix);
 }
 
@@ -206,6 +206,8 @@ void FeedTaker::session(std::uint32_t as, const PeerAddress &address) const
 void FeedTaker::ribEntry(std::uint32_t as, const PeerAddress &address, bool ipv6) const
 {
     Feed &f = *feed;
+    if (!f.fullFeed)
+        return;
     SessionLinks &s = sessionOf(f, as, address);
     f.lastEntry = SessionKey{as, address};
     f.lastEntryLinks = &s;
