@@ -76,6 +76,27 @@ void mergeRanges(AssignedASNs &assigned)
             r[kept++] = range;
     }
     r.resize(kept);
+    // The bits, up to the end of the last range below the cap.
+    std::uint32_t end = 0;
+    for (const auto &range : r)
+        if (range.first < assignedBitsCap)
+            end = std::min(range.second, assignedBitsCap - 1) + 1;
+    assigned.bits.assign((std::size_t(end) + 63) / 64, 0);
+    for (const auto &range : r) {
+        if (range.first >= end)
+            break;
+        const std::uint32_t first = range.first, last = std::min(range.second, end - 1);
+        // The words between the range's ends whole, its ends' words in part.
+        auto from = [](std::uint32_t as) { return ~std::uint64_t(0) << (as % 64); };
+        auto to = [](std::uint32_t as) { return ~std::uint64_t(0) >> (63 - as % 64); };
+        if (first / 64 == last / 64) {
+            assigned.bits[first / 64] |= from(first) & to(last);
+            continue;
+        }
+        assigned.bits[first / 64] |= from(first);
+        std::fill(assigned.bits.begin() + first / 64 + 1, assigned.bits.begin() + last / 64, ~std::uint64_t(0));
+        assigned.bits[last / 64] |= to(last);
+    }
 }
 
 void readAssigned(const std::string &file, AssignedASNs &assigned)

@@ -8,14 +8,23 @@
 #include <string>
 #include <vector>
 
-// Ranges of ASNs, [first, last] each, sorted, apart and not touching.
+// Ranges of ASNs, [first, last] each, sorted, apart and not touching; and
+// once merged, a bit for each ASN below the end of BITS, set if a range
+// holds it: the registries give out ASNs below a few hundred thousand, so
+// that a path's ASN is one look, not a search.
 struct AssignedASNs {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
+    std::vector<std::uint64_t> bits;
 };
+
+// The most ASNs that AssignedASNs::bits covers: 2 MiB of bits.
+constexpr std::uint32_t assignedBitsCap = std::uint32_t(1) << 24;
 
 // True if AS lies in a range of ASSIGNED.
 inline bool assignedASN(const AssignedASNs &assigned, std::uint32_t as)
 {
+    if (as / 64 < assigned.bits.size())
+        return assigned.bits[as / 64] >> (as % 64) & 1;
     const auto &r = assigned.ranges;
     // The first range that ends at AS or after it.
     const auto at = std::lower_bound(r.begin(), r.end(), as,
@@ -35,7 +44,8 @@ inline bool assignedASN(const AssignedASNs &assigned, std::uint32_t as)
 // Fatal, naming "FILE:LINE".
 void readAssigned(const std::string &file, AssignedASNs &assigned);
 
-// Sorts the ranges of ASSIGNED and merges those that overlap or touch.
+// Sorts the ranges of ASSIGNED, merges those that overlap or touch, and
+// sets its bits.
 void mergeRanges(AssignedASNs &assigned);
 
 // A statistics line LINE read into RANGE, if it gives ASNs out: Taken; or

@@ -131,7 +131,8 @@ const char assignedStats[] = "2|nro|20261212|6|19830101|20261211|+0000\n"
                              "arin|US|ipv4|8.0.0.0|16777216|19921201|allocated|e3\n"
                              "lacnic|BR|asn|262144|1024|20080101|assigned|e4\r\n"
                              "apnic|JP|asn|3356|1|20000101|reserved|e5\n"
-                             "afrinic|ZA|asn|263168|1|20090101|assigned\n";
+                             "afrinic|ZA|asn|263168|1|20090101|assigned\n"
+                             "arin|US|asn|16777300|2|20260101|assigned\n"; // past the ASNs looked up by bit
 
 // --sanitize --assigned ends a path before its first ASN that no
 // registry gave out, at the edges of the ranges given, in both programs,
@@ -142,11 +143,13 @@ TEST(Select, Assigned)
     writeFile(stats, assignedStats);
     AssignedASNs assigned;
     readAssigned(stats, assigned);
-    const std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges = {{174, 174}, {1299, 1299}, {262144, 263168}};
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges = {
+        {174, 174}, {1299, 1299}, {262144, 263168}, {16777300, 16777301}};
     EXPECT_EQ(assigned.ranges, ranges);
-    for (std::uint32_t as : {174u, 1299u, 262144u, 262145u, 263167u, 263168u})
+    for (std::uint32_t as : {174u, 1299u, 262144u, 262145u, 263167u, 263168u, 16777300u, 16777301u})
         EXPECT_TRUE(assignedASN(assigned, as)) << as;
-    for (std::uint32_t as : {0u, 173u, 175u, 1298u, 1300u, 3356u, 262143u, 263169u, 4294967295u})
+    for (std::uint32_t as : {0u, 173u, 175u, 1298u, 1300u, 3356u, 262143u, 263169u, 16777215u, 16777216u, 16777299u,
+                             16777302u, 4294967295u})
         EXPECT_FALSE(assignedASN(assigned, as)) << as;
 
     // The path of each route, and what is kept of it.
