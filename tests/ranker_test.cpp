@@ -1,6 +1,7 @@
 // Path lines into the table, checked against the plain reading of the same
 // lines: lines read a window at a time, lines that are not, and lines that
 // share their tails with the line before.
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <random>
@@ -11,8 +12,11 @@
 #include <gtest/gtest.h>
 
 #include "adjacency.h"
+#include "feed.h"
 #include "ranker.h"
 #include "reference.h"
+
+const char *programName = "ranker_test";
 
 namespace {
 
@@ -100,6 +104,42 @@ TEST(PathLines, RandomTablesAsReadOneNumberAtATime)
             lines.push_back(line);
         }
         ASSERT_EQ(readAll(lines), referenceAll(lines)) << "table " << table;
+    }
+}
+
+// The index of --full-feed and --min-peers: every key keeps the place it
+// was given first while the index grows many times, the free-slot key
+// included; and a link keeps the K smallest peers that saw it, whatever
+// their order.
+TEST(Feed, KeyIndexAndPeers)
+{
+    std::mt19937_64 random(7);
+    KeyIndex index;
+    std::map<std::uint64_t, std::uint32_t> places;
+    for (int i = 0; i != 200000; ++i) {
+        const std::uint64_t key = i == 5000 ? noLink : random() % 150000 * 0x9E3779B97F4A7C15ull;
+        const std::uint32_t place = placeOf(index, key);
+        const auto [at, fresh] = places.emplace(key, place);
+        ASSERT_EQ(at->second, place) << i;
+        if (fresh) {
+            ASSERT_EQ(place, places.size() - 1);
+        }
+    }
+    for (const auto &[key, place] : places)
+        EXPECT_EQ(index.keys[place], key);
+
+    for (std::size_t k : {1, 2, 3}) {
+        PeerLinks links;
+        links.k = k;
+        std::vector<std::uint32_t> peers = {9, 4, 7, 4, 1, 8, 1, 3};
+        std::shuffle(peers.begin(), peers.end(), random);
+        for (const std::uint32_t peer : peers)
+            addPeer(links, linkKey(1, 2), peer);
+        addPeer(links, linkKey(3, 2), 5);
+        std::string out;
+        appendPeerLinks(out, links);
+        const std::string smallest[] = {"", "1", "1,3", "1,3,4"};
+        EXPECT_EQ(out, "1 2 @" + smallest[k] + "\n2 3 @5\n") << k;
     }
 }
 
