@@ -120,7 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         // record judged the same.
         Sessions sessions;
         MRTState counted = state;
-        SessionSink counter{sessions};
+        RibPrefixes ribs;
+        SessionSink counter{sessions, ribs};
         const bool sessionsOk = mrt::decodeRecord(counted, select, record, mrtHeader + length, counter);
         std::free(record);
         std::uint64_t sessionRoutes = 0;
