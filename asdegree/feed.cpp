@@ -78,8 +78,7 @@ void addPeer(PeerLinks &links, std::uint64_t key, std::uint32_t peer)
 
 void notePeerPath(PeerLinks &links, const std::int64_t *asns, std::size_t n, std::uint32_t peer)
 {
-    for (std::size_t i = 1; i < n; ++i)
-        addPeer(links, linkKey(static_cast<ASN>(asns[i - 1]), static_cast<ASN>(asns[i])), peer);
+    forEachPathKey(asns, n, false, [&](std::uint64_t key) { addPeer(links, key, peer); });
 }
 
 namespace {
@@ -154,10 +153,8 @@ PeerLine readPeerLine(const char *begin, const char *end, PeerLinks &links, std:
         at = comma + 1;
     }
     std::size_t n = path.size();
-    if (sanitize) {
-        n = sanitizedLength(path.data(), path.size(), assigned);
-        unassigned += cutUnassigned(path.data(), path.size(), n, assigned);
-    }
+    if (sanitize)
+        n = sanitizedLength(path.data(), n, assigned, unassigned);
     for (const std::uint32_t peer : peers)
         notePeerPath(links, path.data(), n, peer);
     return PeerLine::Taken;
@@ -165,12 +162,8 @@ PeerLine readPeerLine(const char *begin, const char *end, PeerLinks &links, std:
 
 void FeedTaker::ribText(std::string_view line) const
 {
-    std::uint32_t as;
-    PeerAddress address;
-    bool ipv6;
-    std::string_view prefix;
-    if (feed->fullFeed && ribLine(line, as, address, ipv6, prefix))
-        feed->ribs.line(as, address, ipv6, prefix);
+    if (feed->fullFeed)
+        feed->ribs.line(line);
 }
 
 namespace {
@@ -211,39 +204,22 @@ void FeedTaker::ribEntry(std::uint32_t as, const PeerAddress &address, bool ipv6
     SessionLinks &s = sessionOf(f, as, address);
     f.lastEntry = SessionKey{as, address};
     f.lastEntryLinks = &s;
-    RibPrefixes::Count &c = *s.prefixes;
-    if (c.lastRecord != f.ribs.records) {
-        c.lastRecord = f.ribs.records;
-        ++c.prefixes[ipv6];
-    }
+    f.ribs.entry(*s.prefixes, ipv6);
 }
 
 namespace {
 
-// Sets the bit of each key of the path ASNS[0..N) in BITS: its links, or
-// with TRANSIT each AS that stands between two with both of them, as
-// noteLinks notes them.
+// Sets the bit of each key of the path ASNS[0..N) in BITS (see
+// forEachPathKey).
 void noteKeys(KeyIndex &keys, std::vector<std::uint64_t> &bits, const std::int64_t *asns, std::size_t n,
               bool transit)
 {
-    auto note = [&](std::uint64_t key) {
+    forEachPathKey(asns, n, transit, [&](std::uint64_t key) {
         const std::uint32_t place = placeOf(keys, key);
         if (place / 64 >= bits.size())
             bits.resize(std::max<std::size_t>(place / 64 + 1, 2 * bits.size()));
         bits[place / 64] |= std::uint64_t(1) << (place % 64);
-    };
-    if (!transit) {
-        for (std::size_t i = 1; i < n; ++i)
-            note(linkKey(static_cast<ASN>(asns[i - 1]), static_cast<ASN>(asns[i])));
-        return;
-    }
-    auto key = [](std::int64_t a, std::int64_t b) {
-        return std::uint64_t(static_cast<std::uint32_t>(a)) << 32 | static_cast<std::uint32_t>(b);
-    };
-    for (std::size_t i = 1; i + 1 < n; ++i) {
-        note(key(asns[i], asns[i - 1]));
-        note(key(asns[i], asns[i + 1]));
-    }
+    });
 }
 
 } // namespace

@@ -117,6 +117,15 @@ std::size_t topValue(const char *text)
     return static_cast<std::size_t>(n);
 }
 
+// The value TEXT of an option that counts WHAT, 1 to MOST.
+std::size_t countValue(const char *text, std::uint64_t most, const char *what)
+{
+    std::uint64_t n;
+    if (!wholeNumber(text, text + std::strlen(text), most, n) || n == 0)
+        usageError(std::string("invalid number of ") + what + ": '" + text + "' (1 to " + std::to_string(most) + ")");
+    return static_cast<std::size_t>(n);
+}
+
 // What asdegree was asked, beyond the operands.
 struct Settings {
     Selection select;
@@ -272,10 +281,8 @@ bool readRecordsInto(Input &in, const Settings &settings, Progress &progress, co
                 return;
             }
             std::size_t n = path.size();
-            if (settings.select.sanitize) {
-                n = sanitizedLength(path.data(), path.size(), assigned);
-                unassigned += cutUnassigned(path.data(), path.size(), n, assigned);
-            }
+            if (settings.select.sanitize)
+                n = sanitizedLength(path.data(), n, assigned, unassigned);
             if constexpr (Taker::wantsSession) {
                 static const Selection all;
                 std::uint32_t as;
@@ -384,8 +391,7 @@ bool readLines(Input &in, const Settings &settings, KeptLine &last, Progress &pr
                     ++shapes.links;
                 else if (n > 2)
                     ++shapes.paths;
-                const std::size_t kept = sanitizedLength(path.data(), n, assigned);
-                check.unassigned += cutUnassigned(path.data(), n, kept, assigned);
+                const std::size_t kept = sanitizedLength(path.data(), n, assigned, check.unassigned);
                 DirectTaker{settings.transit}.take(path.data(), kept);
             },
             update);
@@ -607,26 +613,18 @@ Options parseOptions(int argc, char **argv)
         case optionEachFamily:
             settings.eachFamily = true;
             break;
-        case optionDownloads: {
-            std::uint64_t n;
-            if (!wholeNumber(optarg, optarg + std::strlen(optarg), 64, n) || n == 0)
-                usageError(std::string("invalid number of downloads: '") + optarg + "' (1 to 64)");
-            o.downloads = static_cast<std::size_t>(n);
+        case optionDownloads:
+            o.downloads = countValue(optarg, 64, "downloads");
             break;
-        }
         case optionFullFeed:
             feed.fullFeed = true;
             if (optarg != nullptr && !parseFeedShare(optarg, feed.share))
                 usageError(std::string("invalid share of the largest table: '") + optarg +
                            "' (a fraction above 0, at most 1, as 0.85)");
             break;
-        case optionMinPeers: {
-            std::uint64_t n;
-            if (!wholeNumber(optarg, optarg + std::strlen(optarg), 1000, n) || n == 0)
-                usageError(std::string("invalid number of peers: '") + optarg + "' (1 to 1000)");
-            feed.minPeers = static_cast<std::size_t>(n);
+        case optionMinPeers:
+            feed.minPeers = countValue(optarg, 1000, "peers");
             break;
-        }
         case optionHelp:
             printAndExit(usageText);
         case optionVersion:

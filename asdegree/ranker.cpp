@@ -418,18 +418,7 @@ std::uint64_t countLinks(bool transit)
 
 void noteLinks(LinkSet &set, const std::int64_t *asns, std::size_t n, bool transit)
 {
-    auto key = [](std::int64_t a, std::int64_t b) {
-        return std::uint64_t(static_cast<std::uint32_t>(a)) << 32 | static_cast<std::uint32_t>(b);
-    };
-    if (!transit) {
-        for (std::size_t i = 1; i < n; ++i)
-            set.keys.insert(linkKey(static_cast<ASN>(asns[i - 1]), static_cast<ASN>(asns[i])));
-        return;
-    }
-    for (std::size_t i = 1; i + 1 < n; ++i) {
-        set.keys.insert(key(asns[i], asns[i - 1]));
-        set.keys.insert(key(asns[i], asns[i + 1]));
-    }
+    forEachPathKey(asns, n, transit, [&](std::uint64_t key) { set.keys.insert(key); });
 }
 
 void recordLinks(const LinkSet &set, bool transit)

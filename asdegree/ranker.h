@@ -9,6 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "adjacency.h"
+
 // The most lines the report holds unless asked for another number.
 constexpr std::size_t reportSize = 10;
 
@@ -105,6 +107,26 @@ void appendTransitLinks(std::string &out);
 struct LinkSet {
     std::unordered_set<std::uint64_t> keys;
 };
+
+// Calls NOTE(key) for each key of the path ASNS[0..N): its links (see
+// linkKey), or with TRANSIT each AS that stands between two, with each of
+// them (the AS in the high half, its transit neighbour in the low).
+template <class Note>
+inline void forEachPathKey(const std::int64_t *asns, std::size_t n, bool transit, Note note)
+{
+    if (!transit) {
+        for (std::size_t i = 1; i < n; ++i)
+            note(linkKey(static_cast<ASN>(asns[i - 1]), static_cast<ASN>(asns[i])));
+        return;
+    }
+    auto key = [](std::int64_t a, std::int64_t b) {
+        return std::uint64_t(static_cast<std::uint32_t>(a)) << 32 | static_cast<std::uint32_t>(b);
+    };
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        note(key(asns[i], asns[i - 1]));
+        note(key(asns[i], asns[i + 1]));
+    }
+}
 
 // Adds the links of the path ASNS[0..N) to SET: its pairs of neighbours,
 // or with TRANSIT each AS that stands between two with both of them, as

@@ -163,7 +163,7 @@ struct PathSink : SinkBase {
         void asn(std::uint32_t as) { *at++ = as; }
     };
     // An ASN takes two bytes of the path's attributes at the least.
-    Path beginPath(std::size_t wire)
+    [[gnu::always_inline]] Path beginPath(std::size_t wire)
     {
         turn ^= 1;
         std::vector<std::int64_t> &room = paths[turn];

@@ -235,12 +235,10 @@ bool textSessions(Input &in, const Settings &settings, Sessions &sessions, RibPr
 {
     std::uint64_t routes = 0;
     auto onLine = [&](const char *begin, const char *end) {
+        ribs.line({begin, std::size_t(end - begin)});
         std::uint32_t as;
         PeerAddress address;
         bool ipv6;
-        std::string_view prefix;
-        if (ribLine({begin, std::size_t(end - begin)}, as, address, ipv6, prefix))
-            ribs.line(as, address, ipv6, prefix);
         const Announced what = sessionRecord({begin, std::size_t(end - begin)}, settings.select, as, address, ipv6);
         if (what == Announced::Nothing)
             return;

@@ -129,5 +129,4 @@ void readAssigned(const std::string &file, AssignedASNs &assigned)
         f.detail = why;
         throw Fatal{wrongAt, f};
     }
-    mergeRanges(assigned);
 }

@@ -41,7 +41,8 @@ inline bool assignedASN(const AssignedASNs &assigned, std::uint32_t as)
 // and summary lines, and the lines of other types are passed over. A file
 // that cannot be read is Fatal, naming it; an asn line whose start or
 // count is not a whole number, or that has fewer than seven fields, is
-// Fatal, naming "FILE:LINE".
+// Fatal, naming "FILE:LINE". mergeRanges makes the ranges ready to look
+// up, once every file is read.
 void readAssigned(const std::string &file, AssignedASNs &assigned);
 
 // Sorts the ranges of ASSIGNED, merges those that overlap or touch, and

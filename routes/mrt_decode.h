@@ -116,10 +116,7 @@ struct KeptASNs {
     // not hold; counts in UNASSIGNED a path cut there.
     [[gnu::noinline]] std::size_t sanitized(std::size_t n, const AssignedASNs &assigned, std::uint64_t &unassigned) const
     {
-        const std::int64_t *path = n <= held ? asns : more->data();
-        const std::size_t kept = sanitizedLength(path, n, &assigned);
-        unassigned += cutUnassigned(path, n, kept, &assigned);
-        return kept;
+        return sanitizedLength(n <= held ? asns : more->data(), n, &assigned, unassigned);
     }
 };
 
@@ -212,10 +209,13 @@ template <bool sanitize, unsigned width, class Path>
 
 // Hands SINK the path of routes with attributes A, its AS_PATH of ASNs
 // WIDTH bytes wide, for IPV4 routes to IPv4 prefixes and IPV6 to IPv6
-// ones; with SANITIZE, the ASNs kept of it are those sanitizedLength keeps.
-template <bool sanitize, unsigned width, class Sink>
+// ones; with SANITIZE, the ASNs kept of it are those sanitizedLength keeps,
+// and with CHECKS_ASSIGNED those it keeps with the ASNs ASSIGNED gives
+// out, a path cut at one it does not counted in UNASSIGNED.
+template <bool sanitize, unsigned width, bool checksAssigned = false, class Sink>
 [[gnu::always_inline]] inline void handPath(Sink &sink, const Attributes &a, bool &damaged, std::uint64_t ipv4,
-                                            std::uint64_t ipv6)
+                                            std::uint64_t ipv6, const AssignedASNs *assigned = nullptr,
+                                            std::uint64_t *unassigned = nullptr)
 {
     PathWalk w;
     KeptASNs kept;
@@ -225,7 +225,10 @@ template <bool sanitize, unsigned width, class Sink>
     // through stays in registers.
     auto path = sink.beginPath(a.asPathLength + a.as4PathLength);
     walkRoute<sanitize, width>(path, w, a, damaged);
-    sink.endPath(path, sanitize ? kept.sanitized(w.count) : w.count, ipv4, ipv6);
+    if constexpr (checksAssigned)
+        sink.endPath(path, kept.sanitized(w.count, *assigned, *unassigned), ipv4, ipv6);
+    else
+        sink.endPath(path, sanitize ? kept.sanitized(w.count) : w.count, ipv4, ipv6);
 }
 
 // One record being decoded: its sink, and what it has shown.
@@ -271,12 +274,7 @@ inline void countWithdrawals(Record<Sink> &r, std::uint64_t n)
 template <unsigned width, class Sink>
 [[gnu::noinline]] void handAssigned(Record<Sink> &r, const Attributes &a, std::uint64_t ipv4, std::uint64_t ipv6)
 {
-    PathWalk w;
-    KeptASNs kept;
-    w.kept = &kept;
-    auto path = r.sink.beginPath(a.asPathLength + a.as4PathLength);
-    walkRoute<true, width>(path, w, a, r.damaged);
-    r.sink.endPath(path, kept.sanitized(w.count, *r.select.assigned, r.state.unassignedCuts), ipv4, ipv6);
+    handPath<true, width, true>(r.sink, a, r.damaged, ipv4, ipv6, r.select.assigned.get(), &r.state.unassignedCuts);
 }
 
 // Hands R's sink the path of the routes with attributes A, IPV4 of them to

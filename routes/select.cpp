@@ -175,8 +175,7 @@ char *sanitizeLine(char *begin, char *end, const AssignedASNs *assigned, std::ui
         asns.push_back(as);
         starts.push_back(static_cast<std::size_t>(start - begin));
     });
-    const std::size_t k = sanitizedLength(asns.data(), asns.size(), assigned);
-    unassigned += cutUnassigned(asns.data(), asns.size(), k, assigned);
+    const std::size_t k = sanitizedLength(asns.data(), asns.size(), assigned, unassigned);
     if (k == asns.size())
         return end;
     char *cut = k == 0 ? begin : begin + starts[k];

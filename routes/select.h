@@ -170,15 +170,6 @@ inline bool reservedASN(std::uint32_t as)
     return false;
 }
 
-// True if AS is one that sanitizing ends a path before: reserved (see
-// reservedASN), or, where ASSIGNED is given, given out by no registry.
-inline bool endsSanitizedPath(std::int64_t as, const AssignedASNs *assigned)
-{
-    if (as < 0 || reservedASN(static_cast<std::uint32_t>(as)))
-        return true;
-    return assigned != nullptr && !assignedASN(*assigned, static_cast<std::uint32_t>(as));
-}
-
 // How many of the N ASNs of a path, repeats back to back taken once, a
 // sanitized path keeps: none if an ASN stands twice apart (a loop), else
 // those before the first reserved or negative one, or with ASSIGNED, the
@@ -208,12 +199,18 @@ inline std::size_t sanitizedLength(const std::int64_t *asns, std::size_t n, cons
     return kept;
 }
 
-// True if a path ASNS[0..N) that sanitizing cut to KEPT ASNs was cut at
-// an ASN that is not reserved, but that no registry of ASSIGNED gave out.
-inline bool cutUnassigned(const std::int64_t *asns, std::size_t n, std::size_t kept, const AssignedASNs *assigned)
+// sanitizedLength, counting in UNASSIGNED a path cut at an ASN that is
+// not reserved, but that no registry of ASSIGNED gave out.
+inline std::size_t sanitizedLength(const std::int64_t *asns, std::size_t n, const AssignedASNs *assigned,
+                                   std::uint64_t &unassigned)
 {
-    return assigned != nullptr && kept < n && !endsSanitizedPath(asns[kept], nullptr) &&
-           endsSanitizedPath(asns[kept], assigned);
+    const std::size_t kept = sanitizedLength(asns, n, assigned);
+    if (assigned != nullptr && kept < n) {
+        const std::int64_t as = asns[kept];
+        unassigned += as >= 0 && !reservedASN(static_cast<std::uint32_t>(as)) &&
+                       !assignedASN(*assigned, static_cast<std::uint32_t>(as));
+    }
+    return kept;
 }
 
 // Sanitizes the path line [BEGIN, END) (no newline) in place and returns its

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "records.h"
+
 void appendSessions(std::string &out, const Sessions &sessions)
 {
     std::vector<std::pair<SessionKey, SessionCounts>> rows(sessions.begin(), sessions.end());
@@ -19,6 +21,22 @@ void appendSessions(std::string &out, const Sessions &sessions)
         out += std::to_string(key.as) + '\t' + addressText(key.address) + '\t' + std::to_string(counts.routes4) +
                '\t' + std::to_string(counts.routes6) + '\t' + std::to_string(counts.withdrawals) + '\t' +
                familiesText(counts.fullFeed) + '\n';
+    }
+}
+
+void RibPrefixes::line(std::string_view text)
+{
+    std::uint32_t as;
+    PeerAddress address;
+    bool ipv6;
+    std::string_view prefix;
+    if (!ribLine(text, as, address, ipv6, prefix))
+        return;
+    ++records;
+    Count &c = sessions[SessionKey{as, address}];
+    if (c.lastPrefix != prefix) {
+        c.lastPrefix.assign(prefix);
+        ++c.prefixes[ipv6];
     }
 }
 

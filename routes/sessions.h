@@ -81,27 +81,23 @@ struct RibPrefixes {
 
     // A RIB record begins.
     void record() { ++records; }
-    // The session of peer AS at ADDRESS holds the prefix of the record
-    // read last (IPv6 or not).
-    void entry(std::uint32_t as, const PeerAddress &address, bool ipv6)
+    // The session of C holds the prefix of the record read last (IPv6 or
+    // not): counted once however many entries it has there.
+    void entry(Count &c, bool ipv6)
     {
-        Count &c = sessions[SessionKey{as, address}];
         if (c.lastRecord != records) {
             c.lastRecord = records;
             ++c.prefixes[ipv6];
         }
     }
-    // In text, a RIB line: the session holds PREFIX (a line of a prefix
-    // the session gave just before, an ADD-PATH route, counts once).
-    void line(std::uint32_t as, const PeerAddress &address, bool ipv6, std::string_view prefix)
+    void entry(std::uint32_t as, const PeerAddress &address, bool ipv6)
     {
-        ++records;
-        Count &c = sessions[SessionKey{as, address}];
-        if (c.lastPrefix != prefix) {
-            c.lastPrefix.assign(prefix);
-            ++c.prefixes[ipv6];
-        }
+        entry(sessions[SessionKey{as, address}], ipv6);
     }
+    // In text, LINE counted if it is a RIB entry (see ribLine): its
+    // session holds its prefix (a line of a prefix the session gave just
+    // before, an ADD-PATH route, counts once).
+    void line(std::string_view line);
 };
 
 // The families (fullIPv4, fullIPv6) in which each session of RIBS is a

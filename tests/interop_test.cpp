@@ -12,25 +12,13 @@
 
 namespace {
 
-bool haveBgpdump()
-{
-    return runShell("command -v bgpdump > /dev/null").status == 0;
-}
-
-#define NEED_BGPDUMP()                                                                   \
-    if (!haveBgpdump()) {                                                                \
-        if (std::getenv("CI") != nullptr)                                                \
-            FAIL() << "bgpdump is not installed (Debian package bgpdump)";               \
-        GTEST_SKIP() << "bgpdump is not installed (Debian package bgpdump)";             \
-    }
-
 // The converter route, as the README gives it.
 const std::string viaBgpdump =
     " | awk -F'|' '$3 == \"A\" || $3 == \"B\"' | " ASPATHS_BIN;
 
 TEST(Interop, EveryKindAndFormAsTheConverterGives)
 {
-    NEED_BGPDUMP();
+    NEED_COMMANDS("bgpdump", "Debian package bgpdump");
     const std::string dump = tempPath("dump");
     for (const char *kind : {"rib", "tabledump", "updates", "old"}) {
         ASSERT_EQ(runShell(MRT_SAMPLE_BIN " " + std::string(kind) + " > " + dump).status, 0);
@@ -50,7 +38,7 @@ TEST(Interop, EveryKindAndFormAsTheConverterGives)
 
 TEST(Interop, RibToReport)
 {
-    NEED_BGPDUMP();
+    NEED_COMMANDS("bgpdump", "Debian package bgpdump");
     const std::string dump = tempPath("rib");
     ASSERT_EQ(runShell(MRT_SAMPLE_BIN " rib > " + dump).status, 0);
     const std::string expected = "174: 4\n3356: 4\n1299: 3\n2914: 3\n6939: 3\n196615: 2\n"
@@ -62,7 +50,7 @@ TEST(Interop, RibToReport)
 
 TEST(Interop, DamagedRecordsAsTheConverterGives)
 {
-    NEED_BGPDUMP();
+    NEED_COMMANDS("bgpdump", "Debian package bgpdump");
     const std::string dump = tempPath("damaged");
     for (const damaged::Case &c : damaged::cases()) {
         if (c.converterDiffers)
@@ -77,7 +65,7 @@ TEST(Interop, DamagedRecordsAsTheConverterGives)
 // converter's text of it.
 TEST(Interop, SelectionAsTheConverterGives)
 {
-    NEED_BGPDUMP();
+    NEED_COMMANDS("bgpdump", "Debian package bgpdump");
     const std::string dump = tempPath("select");
     writeFile(dump, selection::dump());
     EXPECT_EQ(runShell("bgpdump -q -m " + dump).out, selection::text());

@@ -137,6 +137,15 @@ std::string readFile(const std::string &path) { return slurp(path); }
 
 void removeFile(const std::string &path) { unlink(path.c_str()); }
 
+bool haveCommands(const std::string &commands)
+{
+    std::istringstream words(commands);
+    for (std::string word; words >> word;)
+        if (runShell("command -v " + word + " > /dev/null").status != 0)
+            return false;
+    return true;
+}
+
 RunResult runShell(const std::string &cmd)
 {
     const std::string outPath = tempFile("");

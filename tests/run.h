@@ -24,6 +24,19 @@ RunResult runTool(const char *bin, const std::string &input,
 // Runs the shell command CMD; its standard output and status.
 RunResult runShell(const std::string &cmd);
 
+// True if every command of COMMANDS, blank-separated, is on the PATH.
+bool haveCommands(const std::string &commands);
+
+// In a test: skips it if a command of COMMANDS (a string literal) is
+// missing, or fails it under CI, which installs them all (PACKAGES says
+// from where).
+#define NEED_COMMANDS(commands, packages)                                                     \
+    if (!haveCommands(commands)) {                                                            \
+        if (std::getenv("CI") != nullptr)                                                     \
+            FAIL() << "needed: " commands " (" packages ")";                                  \
+        GTEST_SKIP() << "needed: " commands " (" packages ")";                                \
+    }
+
 // Runs BIN with the arguments ARGS and INPUT on its standard input; its
 // standard output, standard error and status.
 RunResult runArgs(const char *bin, const std::vector<std::string> &args, const std::string &input = "");

@@ -143,6 +143,7 @@ TEST(Select, Assigned)
     writeFile(stats, assignedStats);
     AssignedASNs assigned;
     readAssigned(stats, assigned);
+    mergeRanges(assigned);
     const std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges = {
         {174, 174}, {1299, 1299}, {262144, 263168}, {16777300, 16777301}};
     EXPECT_EQ(assigned.ranges, ranges);

@@ -17,18 +17,6 @@ namespace {
 using namespace mrt;
 using sample::path;
 
-bool haveTools()
-{
-    return runShell("command -v bgpdump > /dev/null && command -v python3 > /dev/null").status == 0;
-}
-
-#define NEED_TOOLS()                                                                     \
-    if (!haveTools()) {                                                                  \
-        if (std::getenv("CI") != nullptr)                                                \
-            FAIL() << "bgpdump and python3 are needed (Debian packages bgpdump, python3)"; \
-        GTEST_SKIP() << "bgpdump and python3 are needed";                                 \
-    }
-
 // A path from the peer PEER_AS for the prefix I of the table of SEED: a
 // few ASNs of a small pool, so that peers share some links and not others;
 // two prefixes in a row share a path, as in a real table. The pool holds
@@ -118,7 +106,7 @@ std::string reference(const std::string &what, const std::string &options, const
 
 TEST(Topology, PeersNameTheirFullFeeds)
 {
-    NEED_TOOLS();
+    NEED_COMMANDS("bgpdump python3", "Debian packages bgpdump, python3");
     const Shards shards(1);
     const std::string expected = reference("peers", "", shards);
     ASSERT_NE(expected.find("3356\t192.0.2.1\t4\n"), std::string::npos) << expected;
@@ -142,7 +130,7 @@ TEST(Topology, PeersNameTheirFullFeeds)
 
 TEST(Topology, RankingsAsThePlainComputation)
 {
-    NEED_TOOLS();
+    NEED_COMMANDS("bgpdump python3", "Debian packages bgpdump, python3");
     const Shards shards(1);
     const std::vector<std::string> optionSets = {
         "",
@@ -178,7 +166,7 @@ TEST(Topology, RankingsAsThePlainComputation)
 // --each-family: the ranking of each family, as -4 and -6 give them.
 TEST(Topology, EachFamily)
 {
-    NEED_TOOLS();
+    NEED_COMMANDS("bgpdump python3", "Debian packages bgpdump, python3");
     const Shards shards(2);
     for (const std::string &options : {std::string("--full-feed"), std::string("--min-peers=2"),
                                        std::string("--full-feed --min-peers=2 --sanitize")}) {
@@ -194,7 +182,7 @@ TEST(Topology, EachFamily)
 // several K, and with --full-feed.
 TEST(Topology, ShardsMergeExactly)
 {
-    NEED_TOOLS();
+    NEED_COMMANDS("bgpdump python3", "Debian packages bgpdump, python3");
     const Shards shards(3);
     for (const std::string &options :
          {std::string("--min-peers=1"), std::string("--min-peers=2"), std::string("--min-peers=3"),
