@@ -669,12 +669,12 @@ int run(int argc, char **argv)
     ReportStyle style = o.style;
     const InputOptions &input = o.input;
     setInputThreads(settings.threads);
+    adviseHugePages();
     // The names are read beside the routes, on a thread to spare.
     Names names;
     Workers namesReader;
     if (namesFile != nullptr)
         namesReader.start([&] { readNames(namesFile, names); });
-    adviseHugePages();
     asindex.reserve(1 << 17); // a full table holds some 80,000 ASes
     KeptLine last;
     Said said;

@@ -25,11 +25,15 @@
 // The neighbour lists are many and each append touches one at random: with
 // huge pages most page faults and TLB misses go away. Grow the heap by a
 // gigabyte of address space once (memory is taken only when touched), keep
-// it, and let large lists live there too.
+// it, and let large lists live there too. The threads that decode routes
+// record links in the table as well: their allocations come from that heap
+// too, not from arenas of their own, which glibc gives back to the system
+// as they shrink and faults in again page by page as they grow.
 void adviseHugePages()
 {
     constexpr std::uintptr_t reach = std::uintptr_t(1) << 30;
     constexpr std::uintptr_t hugePage = std::uintptr_t(2) << 20;
+    mallopt(M_ARENA_MAX, 1);
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, INT_MAX);
     mallopt(M_TOP_PAD, static_cast<int>(reach));

@@ -9,7 +9,9 @@
 
 // Asks for transparent huge pages on the heap that will hold asdegree's
 // neighbour lists, where the system gives them only on request (glibc 2.33
-// or later on Linux). Elsewhere, and in the fallback, does nothing.
+// or later on Linux), and has every thread allocate from that heap. To be
+// called before any thread starts. Elsewhere, and in the fallback, does
+// nothing.
 void adviseHugePages();
 
 // A number drawn at random for this run, to key hashes with: from the
