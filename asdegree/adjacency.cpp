@@ -2,19 +2,82 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 #include "platform.h"
 
 const std::uint64_t hashKey = randomKey();
 const std::uint64_t slotMultiplier = randomKey() | 1;
 
-std::size_t hashASN(ASN as) noexcept
+std::vector<Entry> asv;
+ASIndex asindex;
+
+std::int32_t ASIndex::at(ASN as) const
 {
-    return keyedHash(static_cast<std::uint32_t>(as));
+    const std::int32_t slot = find(as);
+    if (slot < 0)
+        throw std::out_of_range("ASIndex::at: no such AS");
+    return slot;
 }
 
-std::vector<Entry> asv;
-std::unordered_map<ASN, std::int32_t, std::size_t (*)(ASN) noexcept> asindex(0, hashASN);
+namespace {
+
+// Puts AS and SLOT into the first free cell of INDEX from where AS's look
+// begins.
+void place(ASIndex &index, ASN as, std::int32_t slot)
+{
+    const std::size_t mask = index.cells.size() - 1;
+    std::size_t i = hashASN(as) >> index.shift;
+    while (index.cells[i].slot >= 0)
+        i = (i + 1) & mask;
+    index.cells[i] = {as, slot};
+}
+
+// Gives INDEX 2^BITS cells, every AS it holds placed again.
+void resize(ASIndex &index, unsigned bits)
+{
+    std::vector<ASIndex::Cell> old(std::size_t(1) << bits, ASIndex::Cell{0, -1});
+    old.swap(index.cells);
+    index.shift = 64 - bits;
+    for (const ASIndex::Cell c : old)
+        if (c.slot >= 0)
+            place(index, c.as, c.slot);
+}
+
+// The bits of a cell's index in a table of N cells, a power of two.
+unsigned bitsOf(std::size_t n)
+{
+    unsigned bits = 0;
+    while ((std::size_t(1) << bits) < n)
+        ++bits;
+    return bits;
+}
+
+} // namespace
+
+void ASIndex::emplace(ASN as, std::int32_t slot)
+{
+    if (2 * (count + 1) > cells.size())
+        resize(*this, bitsOf(cells.size()) + 1);
+    place(*this, as, slot);
+    ++count;
+}
+
+void ASIndex::reserve(std::size_t n)
+{
+    unsigned bits = bitsOf(cells.size());
+    while ((std::size_t(1) << bits) < 2 * n)
+        ++bits;
+    if ((std::size_t(1) << bits) != cells.size())
+        resize(*this, bits);
+}
+
+void ASIndex::clear()
+{
+    cells.assign(std::size_t(1) << firstBits, Cell{0, -1});
+    shift = 64 - firstBits;
+    count = 0;
+}
 
 namespace {
 
@@ -147,11 +210,10 @@ std::int32_t findSlot(ASN as)
     std::pair<ASN, std::int32_t> &cached = slotCache[cacheIndex(as)];
     if (cached.first == as && cached.second != 0)
         return cached.second - 1;
-    auto found = asindex.find(as);
-    if (found == asindex.end())
-        return -1;
-    cached = {as, found->second + 1};
-    return found->second;
+    const std::int32_t slot = asindex.find(as);
+    if (slot >= 0)
+        cached = {as, slot + 1};
+    return slot;
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -38,13 +37,59 @@ inline std::uint64_t keyedHash(std::uint64_t v)
 }
 
 // The hash of an ASN in asindex: keyed, so that no input can be built to
-// pile its ASes into one bucket (with the identity hash, multiples of the
-// bucket count all collide).
-std::size_t hashASN(ASN as) noexcept;
+// pile its ASes into one run of cells (with the identity hash, multiples of
+// the table's size all collide).
+inline std::size_t hashASN(ASN as) noexcept
+{
+    return static_cast<std::size_t>(keyedHash(static_cast<std::uint32_t>(as)));
+}
+
+// The type of asindex: a hash map from ASN to slot, open addressing. Each
+// cell holds an AS and its slot side by side, so that a look costs one miss
+// of the cache where a map of nodes costs two or three (the ASes of a full
+// table are far more than a cache holds); linear probing from the top bits
+// of hashASN, kept at most half full. A free cell holds slot -1.
+struct ASIndex {
+    struct Cell {
+        ASN as;
+        std::int32_t slot;
+    };
+    static constexpr unsigned firstBits = 10;
+    std::vector<Cell> cells = std::vector<Cell>(std::size_t(1) << firstBits, Cell{0, -1});
+    unsigned shift = 64 - firstBits; // 64 less the bits of a cell's index
+    std::size_t count = 0;
+
+    std::size_t size() const { return count; }
+
+    // The slot of AS; -1 if it has none.
+    std::int32_t find(ASN as) const
+    {
+        const std::size_t mask = cells.size() - 1;
+        for (std::size_t i = hashASN(as) >> shift;; i = (i + 1) & mask) {
+            const Cell c = cells[i];
+            if (c.slot < 0)
+                return -1;
+            if (c.as == as)
+                return c.slot;
+        }
+    }
+
+    // The slot of AS, which has one: std::out_of_range if it has none.
+    std::int32_t at(ASN as) const;
+
+    // Maps AS, which has no slot yet, to SLOT.
+    void emplace(ASN as, std::int32_t slot);
+
+    // Makes room for N ASes, so that they come in without growing.
+    void reserve(std::size_t n);
+
+    // Forgets every AS, back to the first size.
+    void clear();
+};
 
 // Maps every AS that has an entry to its slot. Kept only while input is
 // read: once entries are removed, its slots are stale and it is not read.
-extern std::unordered_map<ASN, std::int32_t, std::size_t (*)(ASN) noexcept> asindex;
+extern ASIndex asindex;
 
 // A list is compacted once it holds more than this many elements, or more
 // than twice its length right after its previous compaction if that is more.

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -126,6 +127,41 @@ TEST(HashASN, SpreadsASesChosenToCollide)
         for (std::int32_t k = -5000; k < 5000; ++k)
             used.insert(hashASN(ASN(std::uint32_t(k) * buckets)) % buckets);
         EXPECT_GT(used.size(), 8000u) << buckets << " buckets";
+    }
+}
+
+// The index as it grows from its first size, reserves and is cleared: every
+// AS found at its slot, none that was not given one, the extremes and 0
+// like any other, and multiples of the table's sizes (one cell apiece under
+// the identity hash) among them.
+TEST(ASIndex, FindsEveryASItHoldsAsItGrows)
+{
+    std::mt19937 rng(5);
+    std::vector<ASN> ases{0, -1, -2147483647 - 1, 2147483647};
+    for (std::uint32_t k = 1; k <= 20000; ++k)
+        ases.push_back(ASN(k << 14));
+    for (int k = 0; k < 100000; ++k)
+        ases.push_back(ASN(rng()));
+    std::sort(ases.begin(), ases.end());
+    ases.erase(std::unique(ases.begin(), ases.end()), ases.end());
+    std::shuffle(ases.begin(), ases.end(), rng);
+    const std::size_t half = ases.size() / 2;
+
+    ASIndex index;
+    for (int round = 0; round != 2; ++round) {
+        if (round == 1) {
+            index.clear();
+            EXPECT_EQ(index.size(), 0u);
+            EXPECT_EQ(index.find(ases[0]), -1);
+            index.reserve(half);
+        }
+        for (std::size_t i = 0; i != half; ++i)
+            index.emplace(ases[i], std::int32_t(i));
+        ASSERT_EQ(index.size(), half);
+        for (std::size_t i = 0; i != ases.size(); ++i)
+            ASSERT_EQ(index.find(ases[i]), i < half ? std::int32_t(i) : -1) << ases[i];
+        EXPECT_EQ(index.at(ases[half - 1]), std::int32_t(half - 1));
+        EXPECT_THROW(index.at(ases[half]), std::out_of_range);
     }
 }
 
