@@ -675,7 +675,6 @@ int run(int argc, char **argv)
     Workers namesReader;
     if (namesFile != nullptr)
         namesReader.start([&] { readNames(namesFile, names); });
-    asindex.reserve(1 << 17); // a full table holds some 80,000 ASes
     KeptLine last;
     Said said;
     const std::vector<std::string> operands = operandsOf(argc, argv, input.files0);
