@@ -197,6 +197,10 @@ void compactList(std::vector<ASN> &list, std::size_t sorted)
 
 namespace {
 
+// The room a new list is made with: 24 bytes, what glibc's smallest chunk
+// holds.
+constexpr std::size_t firstRoom = 24 / sizeof(ASN);
+
 // The length at which the list at SLOT is compacted: over 5000 elements, and
 // over twice its length right after its last compaction.
 std::size_t compactionLength(std::int32_t slot)
@@ -225,7 +229,13 @@ void insertNeighbor(ASN as, ASN neighbor)
         const std::int32_t fresh = static_cast<std::int32_t>(asv.size());
         asindex.emplace(as, fresh);
         slotCache[cacheIndex(as)] = {as, fresh + 1};
-        asv.emplace_back(as, std::vector<ASN>{neighbor});
+        // Most ASes have a neighbour or two: their list is made with room
+        // for the few that the allocator's smallest chunk holds anyway, so
+        // that the second neighbour costs no new allocation.
+        std::vector<ASN> list;
+        list.reserve(firstRoom);
+        list.push_back(neighbor);
+        asv.emplace_back(as, std::move(list));
         sortedLength.push_back(0);
         return; // a one-element list is never over the threshold
     }
