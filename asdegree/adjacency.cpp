@@ -44,32 +44,14 @@ void resize(ASIndex &index, unsigned bits)
             place(index, c.as, c.slot);
 }
 
-// The bits of a cell's index in a table of N cells, a power of two.
-unsigned bitsOf(std::size_t n)
-{
-    unsigned bits = 0;
-    while ((std::size_t(1) << bits) < n)
-        ++bits;
-    return bits;
-}
-
 } // namespace
 
 void ASIndex::emplace(ASN as, std::int32_t slot)
 {
     if (2 * (count + 1) > cells.size())
-        resize(*this, bitsOf(cells.size()) + 1);
+        resize(*this, 64 - shift + 1); // twice the cells
     place(*this, as, slot);
     ++count;
-}
-
-void ASIndex::reserve(std::size_t n)
-{
-    unsigned bits = bitsOf(cells.size());
-    while ((std::size_t(1) << bits) < 2 * n)
-        ++bits;
-    if ((std::size_t(1) << bits) != cells.size())
-        resize(*this, bits);
 }
 
 void ASIndex::clear()

@@ -130,7 +130,7 @@ TEST(HashASN, SpreadsASesChosenToCollide)
     }
 }
 
-// The index as it grows from its first size, reserves and is cleared: every
+// The index as it grows from its first size, and again once cleared: every
 // AS found at its slot, none that was not given one, the extremes and 0
 // like any other, and multiples of the table's sizes (one cell apiece under
 // the identity hash) among them.
@@ -153,7 +153,6 @@ TEST(ASIndex, FindsEveryASItHoldsAsItGrows)
             index.clear();
             EXPECT_EQ(index.size(), 0u);
             EXPECT_EQ(index.find(ases[0]), -1);
-            index.reserve(half);
         }
         for (std::size_t i = 0; i != half; ++i)
             index.emplace(ases[i], std::int32_t(i));
