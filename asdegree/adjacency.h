@@ -117,7 +117,7 @@ extern const std::uint64_t slotMultiplier;
 // quarters full, up to CAP keys; past that, addKey adds no more.
 constexpr std::uint64_t noLink = ~std::uint64_t(0);
 struct KeySet {
-    static constexpr unsigned firstBits = 16;
+    static constexpr unsigned firstBits = 12;
     std::vector<std::uint64_t> slots = std::vector<std::uint64_t>(std::size_t(1) << firstBits, noLink);
     unsigned shift = 64 - firstBits; // 64 less the bits of a slot's index
     std::size_t count = 0;
