@@ -3,13 +3,17 @@
 #define PATH_OUTPUT_H
 
 #include <cstddef>
-#include <vector>
+#include <memory>
 
 #include "io.h"
 
+// Its buffer is left as the allocator gives it, not zeroed: a page of it is
+// touched only once a line is written there, so that a small input does
+// not pay for a megabyte of page faults.
 struct PathOutput {
-    std::vector<char> buf = std::vector<char>(1 << 20);
-    std::size_t used = 0; // bytes of buf that hold lines
+    std::unique_ptr<char[]> buf{new char[1 << 20]};
+    std::size_t size = 1 << 20; // of buf
+    std::size_t used = 0;       // bytes of buf that hold lines
 };
 
 // Writes the lines held in OUT; a failure ends the program.
@@ -17,7 +21,7 @@ inline void flushPaths(PathOutput &out)
 {
     if (out.used == 0)
         return;
-    writeOut(out.buf.data(), out.used);
+    writeOut(out.buf.get(), out.used);
     out.used = 0;
 }
 
@@ -25,12 +29,14 @@ inline void flushPaths(PathOutput &out)
 // the lines held are written first if the room is not there.
 inline char *roomFor(PathOutput &out, std::size_t n)
 {
-    if (out.buf.size() - out.used < n) {
+    if (out.size - out.used < n) {
         flushPaths(out);
-        if (out.buf.size() < n)
-            out.buf.resize(n);
+        if (out.size < n) {
+            out.buf.reset(new char[n]);
+            out.size = n;
+        }
     }
-    return out.buf.data() + out.used;
+    return out.buf.get() + out.used;
 }
 
 #endif
