@@ -130,9 +130,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (lines != paths || lines != sessionsOk || sessionRoutes != state.routes4 + state.routes6 - routesBefore)
             std::abort();
         if (out.used >= before)
-            checkLines(out.buf.data() + before, out.buf.data() + out.used);
+            checkLines(out.buf.get() + before, out.buf.get() + out.used);
         std::set<std::string> written;
-        for (const char *p = out.buf.data() + before, *end = out.buf.data() + out.used; p != end;) {
+        for (const char *p = out.buf.get() + before, *end = out.buf.get() + out.used; p != end;) {
             const char *nl = static_cast<const char *>(std::memchr(p, '\n', end - p));
             written.emplace(p, nl);
             p = nl + 1;
