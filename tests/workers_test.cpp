@@ -2,11 +2,13 @@
 // and its workers, a failure on either side, and lines read on threads.
 // However it ends, the failure reaches whoever joins, and no thread is left.
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -34,15 +36,30 @@ int threadCount()
     return n;
 }
 
+// The threads of this process once those that have ended are gone: a
+// thread joined has ended, but the kernel may list it a moment longer, so
+// the count is taken again for up to two seconds until it is WANT. A
+// thread left behind stays in the list, and the count stays above WANT.
+int threadsLeft(int want)
+{
+    int n = threadCount();
+    for (int tries = 0; n != want && tries != 200; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        n = threadCount();
+    }
+    return n;
+}
+
 // The threads of this process before a test starts its own: counted once a
 // thread has come and gone, so that a runtime's helper thread started with
 // the first (ThreadSanitizer's) is among them.
 int threadsBefore()
 {
+    const int alone = threadCount();
     Workers warm;
     warm.start([] {});
     warm.join();
-    return threadCount();
+    return threadsLeft(alone);
 }
 
 // A queue and its consumers, stopped by the one rule however the owner ends.
@@ -73,7 +90,7 @@ TEST(Workers, AConsumerThatThrows)
     } catch (const std::runtime_error &e) {
         EXPECT_EQ(std::string(e.what()), "consumer failed at 5");
     }
-    EXPECT_EQ(threadCount(), before);
+    EXPECT_EQ(threadsLeft(before), before);
 }
 
 TEST(Workers, AProducerThatThrows)
@@ -97,7 +114,7 @@ TEST(Workers, AProducerThatThrows)
         EXPECT_EQ(std::string(e.what()), "producer failed at 50");
     }
     EXPECT_LE(taken.load(), 50);
-    EXPECT_EQ(threadCount(), before); // the owner's destructor stopped them, none waits in vain
+    EXPECT_EQ(threadsLeft(before), before); // the owner's destructor stopped them, none waits in vain
 }
 
 TEST(Workers, LinesOnThreadsThatThrow)
@@ -126,7 +143,7 @@ TEST(Workers, LinesOnThreadsThatThrow)
             EXPECT_EQ(std::string(e.what()), "a line failed");
         }
         closeInput(in);
-        EXPECT_EQ(threadCount(), before) << early;
+        EXPECT_EQ(threadsLeft(before), before) << early;
     }
     // And read whole, every line counted once, by block.
     Input in;
