@@ -11,8 +11,8 @@
 // touched only once a line is written there, so that a small input does
 // not pay for a megabyte of page faults.
 struct PathOutput {
-    std::unique_ptr<char[]> buf{new char[1 << 20]};
     std::size_t size = 1 << 20; // of buf
+    std::unique_ptr<char[]> buf{new char[size]};
     std::size_t used = 0;       // bytes of buf that hold lines
 };
 
