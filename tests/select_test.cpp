@@ -250,6 +250,8 @@ TEST(Select, NoneSelectedIsSaid)
     // Routes chosen, or none to choose from: nothing said.
     EXPECT_EQ(runArgs(ASDEGREE_BIN, {"-6", dump}).err, "");
     EXPECT_EQ(runArgs(ASPATHS_BIN, {"-6"}, "").err, "");
+    removeFile(dump);
+    removeFile(text);
 }
 
 // The sessions of an input, worked out by hand from the sample: AS 3356's
@@ -283,6 +285,8 @@ TEST(Select, Peers)
     // Every input together, in one table.
     EXPECT_EQ(runArgs(ASPATHS_BIN, {"--peers", "-6", dump, dump}).out,
               header + "196615\t192.0.2.1\t0\t2\t0\t-\n196615\t2001:db8::\t0\t2\t0\t6\n");
+    removeFile(dump);
+    removeFile(text);
 }
 
 // Sessions told apart by their whole address, and what each session does
