@@ -77,3 +77,26 @@ output() {
     found && /^```/ {if (inside) exit; inside = 1; next}
     inside' "$src/README.md"
 }
+
+# A port of 127.0.0.1 for a server of a test, drawn at random below the
+# kernel's range of ephemeral ports (a port there may be bound by some
+# client's connection, which no probe by connecting sees) and used by no
+# socket at all; with COUNT, that many ports in a row. Prints the first.
+free_port() {
+  local count=${1:-1} low high first p used
+  read -r low high < /proc/sys/net/ipv4/ip_local_port_range 2> /dev/null || low=32768
+  for try in $(seq 50); do
+    first=$((10000 + RANDOM % (low - 10000 - count)))
+    used=
+    for ((p = first; p < first + count; p++)); do
+      if command -v ss > /dev/null; then
+        [ -z "$(ss -Htan "( sport = :$p )")" ] || used=1
+      elif (exec 3<> "/dev/tcp/127.0.0.1/$p") 2> /dev/null; then
+        used=1 # without ss, only a listener is seen
+      fi
+    done
+    [ -n "$used" ] || { echo "$first"; return 0; }
+  done
+  echo "no free port below $low" >&2
+  return 1
+}

@@ -48,11 +48,7 @@ pids+=($!)
 for wait in $(seq 50); do [ -S munge.sock ] && break; sleep 0.1; done
 
 # Slurm, on two free ports of 127.0.0.1.
-port_free() { ! (exec 3<> "/dev/tcp/127.0.0.1/$1") 2> /dev/null; }
-for try in $(seq 20); do
-  ctld=$((30000 + RANDOM % 20000))
-  port_free "$ctld" && port_free $((ctld + 1)) && break
-done
+ctld=$(free_port 2)
 cat > slurm.conf << CONFIG
 ClusterName=aspathstest
 SlurmctldHost=localhost(127.0.0.1)

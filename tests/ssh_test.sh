@@ -42,8 +42,7 @@ chmod 600 authorized_keys
 [ "$(id -u)" != 0 ] || mkdir -p /run/sshd # its privilege separation folder, as root
 port_free() { ! (exec 3<> "/dev/tcp/127.0.0.1/$1") 2> /dev/null; }
 for try in 1 2 3 4 5 6 7 8 9 10; do
-  port=$((20000 + RANDOM % 20000))
-  port_free "$port" || continue
+  port=$(free_port) || exit 1
   cat > sshd_config << CONFIG
 ListenAddress 127.0.0.1
 Port $port
