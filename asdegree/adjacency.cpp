@@ -54,6 +54,15 @@ void ASIndex::emplace(ASN as, std::int32_t slot)
     ++count;
 }
 
+void ASIndex::reserve(std::size_t n)
+{
+    unsigned bits = 64 - shift;
+    while ((std::size_t(1) << bits) < 2 * n)
+        ++bits;
+    if (bits != 64 - shift)
+        resize(*this, bits);
+}
+
 void ASIndex::clear()
 {
     cells.assign(std::size_t(1) << firstBits, Cell{0, -1});

@@ -80,6 +80,9 @@ struct ASIndex {
     // Maps AS, which has no slot yet, to SLOT.
     void emplace(ASN as, std::int32_t slot);
 
+    // Makes room for N ASes in all, so that it holds them without growing.
+    void reserve(std::size_t n);
+
     // Forgets every AS, back to the first size.
     void clear();
 };

@@ -219,6 +219,7 @@ bool readDump(Input &in, const Settings &settings, Progress &progress)
         ok = readMRTOnThreads(
             in, state, settings.select, workers,
             [&] { return PathSink<ThreadTaker>(ThreadTaker{settings.transit}); }, &progress);
+        recordPassedLinks();
     } else {
         ok = withFamilies(settings, DirectTaker{settings.transit}, [&](auto taker) {
             PathSink<decltype(taker)> sink(taker);
@@ -419,6 +420,7 @@ bool readLines(Input &in, const Settings &settings, KeptLine &last, Progress &pr
                     check.see(begin, end, spot);
             },
             passOnLinks, [&] { progressUpdate(progress, counted.load(std::memory_order_relaxed)); });
+        recordPassedLinks();
         lines = numbers.total();
         // Their places, as line numbers.
         for (LineSpot *first : {&check.firstJunk, &check.firstRecord})

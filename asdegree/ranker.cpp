@@ -299,7 +299,6 @@ struct Noted {
     bool transit = false;
 };
 thread_local Noted noted;
-std::mutex tableLock;
 
 // True if KEY is new to T, this thread's set, adding it; true also for
 // noLink, and for every key not held once the set is full.
@@ -361,13 +360,121 @@ bool notePathLine(const char *begin, const char *end)
     return readLineByMasks<noteLink>(begin, end, last);
 }
 
+namespace {
+
+// The links that the threads have passed on and the table does not yet
+// hold: (A, B) for the link between A and B, or, for transit, (AS,
+// NEIGHBOUR). A thread adds its own under passedLock; the table is written
+// under tableLock, taken first where a thread holds both.
+std::vector<std::pair<ASN, ASN>> passedLinks;
+bool passedTransit = false;
+std::mutex passedLock, tableLock;
+
+// Links are recorded once this many are waiting. A thread that finds the
+// table being written leaves its own to wait with the rest, up to four
+// times as many.
+constexpr std::size_t passedBatch = std::size_t(1) << 16;
+
+// Below this many entries a batch is recorded in the order it came.
+constexpr std::size_t sortedBatch = std::size_t(1) << 12;
+
+// An entry of the table to record: an AS in the high half, its neighbour
+// in the low half.
+inline std::uint64_t entryOf(ASN as, ASN neighbor)
+{
+    return std::uint64_t(static_cast<std::uint32_t>(as)) << 32 | static_cast<std::uint32_t>(neighbor);
+}
+inline ASN asOf(std::uint64_t entry) { return static_cast<ASN>(static_cast<std::uint32_t>(entry >> 32)); }
+inline ASN neighborOf(std::uint64_t entry) { return static_cast<ASN>(static_cast<std::uint32_t>(entry)); }
+
+// Sorts ENTRIES by the cell of asindex where the look for their AS begins
+// (the top bits of its hash, whatever the index's size): two passes of a
+// radix sort on the top 32 bits. SCRATCH is working room.
+void sortByCell(std::vector<std::uint64_t> &entries, std::vector<std::uint64_t> &scratch)
+{
+    static std::uint32_t count[1 << 16];
+    scratch.resize(entries.size());
+    for (const unsigned shift : {32u, 48u}) {
+        auto digit = [shift](std::uint64_t e) { return static_cast<unsigned>(hashASN(asOf(e)) >> shift) & 0xffff; };
+        std::fill(std::begin(count), std::end(count), 0);
+        for (const std::uint64_t e : entries)
+            ++count[digit(e)];
+        std::uint32_t sum = 0;
+        for (std::uint32_t &c : count) {
+            const std::uint32_t k = c;
+            c = sum;
+            sum += k;
+        }
+        for (const std::uint64_t e : entries)
+            scratch[count[digit(e)]++] = e;
+        entries.swap(scratch);
+    }
+}
+
+// Records LINKS in the table, each link as its two entries (one for
+// transit). A link already there, or passed on by two threads, is
+// recorded again: compaction drops the repeat. A large batch goes in
+// ordered by the cell of asindex where each AS is looked for: the
+// neighbours of an AS are appended one after another, the index is walked
+// from one end to the other instead of at random, and the new ASes' lists
+// are made one after another. The index is given room for the new ASes
+// first: filled in that order, an index that grew on the way would crowd
+// them all into its first cells.
+void recordBatch(const std::vector<std::pair<ASN, ASN>> &links, bool transit)
+{
+    static std::vector<std::uint64_t> entries, scratch; // kept: their pages stay touched
+    entries.clear();
+    for (const auto &[a, b] : links) {
+        entries.push_back(entryOf(a, b));
+        if (!transit)
+            entries.push_back(entryOf(b, a));
+    }
+    if (entries.size() >= sortedBatch) {
+        sortByCell(entries, scratch);
+        std::size_t fresh = 0;
+        for (std::size_t i = 0; i != entries.size(); ++i)
+            if ((i == 0 || asOf(entries[i]) != asOf(entries[i - 1])) && asindex.find(asOf(entries[i])) < 0)
+                ++fresh;
+        asindex.reserve(asindex.size() + fresh);
+    }
+    for (const std::uint64_t e : entries)
+        insertNeighbor(asOf(e), neighborOf(e));
+}
+
+} // namespace
+
 void passOnLinks()
 {
     Noted &t = noted;
-    std::lock_guard<std::mutex> hold(tableLock);
-    for (const auto &[a, b] : t.fresh)
-        t.transit ? insertNeighbor(a, b) : recordLink(a, b);
+    if (t.fresh.empty())
+        return;
+    std::unique_lock<std::mutex> hold(passedLock);
+    passedLinks.insert(passedLinks.end(), t.fresh.begin(), t.fresh.end());
+    passedTransit = t.transit;
     t.fresh.clear();
+    if (passedLinks.size() < passedBatch)
+        return;
+    std::unique_lock<std::mutex> table(tableLock, std::try_to_lock);
+    if (!table.owns_lock()) {
+        if (passedLinks.size() < 4 * passedBatch)
+            return; // the thread writing the table takes them next
+        hold.unlock();
+        table.lock();
+        hold.lock();
+    }
+    std::vector<std::pair<ASN, ASN>> batch;
+    batch.swap(passedLinks);
+    const bool transit = passedTransit;
+    hold.unlock();
+    recordBatch(batch, transit);
+}
+
+void recordPassedLinks()
+{
+    std::lock_guard<std::mutex> table(tableLock);
+    std::lock_guard<std::mutex> hold(passedLock);
+    recordBatch(passedLinks, passedTransit);
+    passedLinks.clear();
 }
 
 bool readTransitLine(const char *begin, const char *end)

@@ -75,15 +75,17 @@ void recordTransitPath(const std::int64_t *asns, std::size_t n);
 // For paths decoded on several threads at once: notePath and
 // noteTransitPath, on any thread, do what recordPath and recordTransitPath
 // do, but each thread keeps the links it has seen in a set of its own and
-// only holds those new to it; passOnLinks, on the same thread, records
-// those in the table, one thread at a time. The table comes out the same
-// whatever the threads and the order of the paths. notePath compares a
-// path with the one before where that one stands: ASNS must stay as they
-// are until the next path is noted on the thread, as the MRT decoder keeps
-// them.
+// only holds those new to it; passOnLinks, on the same thread, passes
+// those on, and they are recorded in the table in batches, one thread at a
+// time; recordPassedLinks, once the threads are done, records the rest.
+// The table comes out the same whatever the threads and the order of the
+// paths. notePath compares a path with the one before where that one
+// stands: ASNS must stay as they are until the next path is noted on the
+// thread, as the MRT decoder keeps them.
 void notePath(const std::int64_t *asns, std::size_t n);
 void noteTransitPath(const std::int64_t *asns, std::size_t n);
 void passOnLinks();
+void recordPassedLinks();
 // readPathLine on any thread, as notePath notes, with a last line of the
 // thread's own.
 bool notePathLine(const char *begin, const char *end);

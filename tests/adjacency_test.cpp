@@ -130,10 +130,10 @@ TEST(HashASN, SpreadsASesChosenToCollide)
     }
 }
 
-// The index as it grows from its first size, and again once cleared: every
-// AS found at its slot, none that was not given one, the extremes and 0
-// like any other, and multiples of the table's sizes (one cell apiece under
-// the identity hash) among them.
+// The index as it grows from its first size, and again once cleared and
+// given room for all halfway: every AS found at its slot, none that was not
+// given one, the extremes and 0 like any other, and multiples of the
+// table's sizes (one cell apiece under the identity hash) among them.
 TEST(ASIndex, FindsEveryASItHoldsAsItGrows)
 {
     std::mt19937 rng(5);
@@ -154,8 +154,11 @@ TEST(ASIndex, FindsEveryASItHoldsAsItGrows)
             EXPECT_EQ(index.size(), 0u);
             EXPECT_EQ(index.find(ases[0]), -1);
         }
-        for (std::size_t i = 0; i != half; ++i)
+        for (std::size_t i = 0; i != half; ++i) {
+            if (round == 1 && i == half / 2)
+                index.reserve(half); // grown at once, halfway
             index.emplace(ases[i], std::int32_t(i));
+        }
         ASSERT_EQ(index.size(), half);
         for (std::size_t i = 0; i != ases.size(); ++i)
             ASSERT_EQ(index.find(ases[i]), i < half ? std::int32_t(i) : -1) << ases[i];

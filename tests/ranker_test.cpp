@@ -15,6 +15,7 @@
 #include "feed.h"
 #include "ranker.h"
 #include "reference.h"
+#include "workers.h"
 
 const char *programName = "ranker_test";
 
@@ -140,6 +141,62 @@ TEST(Feed, KeyIndexAndPeers)
         appendPeerLinks(out, links);
         const std::string smallest[] = {"", "1", "1,3", "1,3,4"};
         EXPECT_EQ(out, "1 2 @" + smallest[k] + "\n2 3 @5\n") << k;
+    }
+}
+
+// The table of paths noted on threads, with their links passed on in
+// batches while others are noted, is the table of the same paths recorded
+// one by one; for links and for transit, on a table that held some of the
+// ASes and links before. Enough links that batches are recorded while the
+// threads still note, ordered by where asindex looks for each AS, into an
+// index that grows on the way.
+TEST(Threads, NotedPathsMakeTheTableOfRecordedOnes)
+{
+    std::mt19937 rng(11);
+    auto below = [&](unsigned n) { return unsigned(rng() % n); };
+    std::vector<std::vector<std::int64_t>> paths(80000);
+    for (std::vector<std::int64_t> &p : paths) {
+        for (unsigned k = 2 + below(7); k-- > 0;) {
+            const std::int64_t as = below(4) == 0 ? below(50) : below(150000);
+            if (p.empty() || p.back() != as)
+                p.push_back(as);
+        }
+    }
+    const std::size_t before = 500; // recorded before the threads start
+    for (const bool transit : {false, true}) {
+        auto record = [&](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i != to; ++i)
+                transit ? recordTransitPath(paths[i].data(), paths[i].size())
+                        : recordPath(paths[i].data(), paths[i].size());
+        };
+        auto graph = [] {
+            compactAll();
+            Graph g;
+            for (const auto &[as, list] : asv)
+                g[as].insert(list.begin(), list.end());
+            clearTable();
+            forgetRecordedPath();
+            return g;
+        };
+        record(0, paths.size());
+        const Graph alone = graph();
+        record(0, before);
+        {
+            Workers threads;
+            for (std::size_t t = 0; t != 2; ++t)
+                threads.start([&, t] {
+                    for (std::size_t i = before + t; i < paths.size(); i += 2) {
+                        transit ? noteTransitPath(paths[i].data(), paths[i].size())
+                                : notePath(paths[i].data(), paths[i].size());
+                        if (i % 64 < 2)
+                            passOnLinks();
+                    }
+                    passOnLinks();
+                });
+            threads.join();
+        }
+        recordPassedLinks();
+        EXPECT_EQ(graph(), alone) << (transit ? "transit" : "links");
     }
 }
 
