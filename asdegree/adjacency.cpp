@@ -297,12 +297,24 @@ void recordNewLink(ASN a, ASN b, std::size_t slot)
 
 void recordRareLink(ASN a, ASN b)
 {
-    if (linkKey(a, b) == noLink) {
+    if (markLinkKnown(a, b))
+        insertOnePair(a, b);
+}
+
+bool markLinkKnown(ASN a, ASN b)
+{
+    const std::uint64_t key = linkKey(a, b);
+    if (key == noLink) {
         if (knownNoLink)
-            return;
+            return false;
         knownNoLink = true;
+        return true;
     }
-    insertOnePair(a, b);
+    std::size_t slot;
+    if (findKey(knownLinks, key, slot))
+        return false;
+    addKey(knownLinks, key, slot);
+    return true;
 }
 
 void compactAll()

@@ -176,6 +176,11 @@ void recordNewLink(ASN a, ASN b, std::size_t slot);
 // recordLink for the link whose key is noLink.
 void recordRareLink(ASN a, ASN b);
 
+// Adds the link between A and B to the links recorded so far, for one who
+// records it next: false if it is there already, and so in the table.
+// Once the set is full, true for every link not in it.
+bool markLinkKnown(ASN a, ASN b);
+
 // Records A and B as neighbours of each other, through insertOnePair,
 // unless the link between them has been recorded before. A full table
 // names the same link over and over (a hundred times and more on average):

@@ -412,8 +412,10 @@ void sortByCell(std::vector<std::uint64_t> &entries, std::vector<std::uint64_t> 
 }
 
 // Records LINKS in the table, each link as its two entries (one for
-// transit). A link already there, or passed on by two threads, is
-// recorded again: compaction drops the repeat. A large batch goes in
+// transit). A link recorded before (passed on by another thread too, or
+// again by a thread whose set is full) is passed over, as recordLink
+// passes it over; a transit neighbour is recorded again, and compaction
+// drops the repeat. A large batch goes in
 // ordered by the cell of asindex where each AS is looked for: the
 // neighbours of an AS are appended one after another, the index is walked
 // from one end to the other instead of at random, and the new ASes' lists
@@ -423,22 +425,30 @@ void sortByCell(std::vector<std::uint64_t> &entries, std::vector<std::uint64_t> 
 void recordBatch(const std::vector<std::pair<ASN, ASN>> &links, bool transit)
 {
     static std::vector<std::uint64_t> entries, scratch; // kept: their pages stay touched
-    entries.clear();
-    for (const auto &[a, b] : links) {
-        entries.push_back(entryOf(a, b));
-        if (!transit)
-            entries.push_back(entryOf(b, a));
+    // A batch's worth at a time, so that the room to sort them stays small
+    // however many wait.
+    for (std::size_t from = 0; from < links.size(); from += passedBatch) {
+        entries.clear();
+        for (std::size_t i = from; i != std::min(links.size(), from + passedBatch); ++i) {
+            const auto [a, b] = links[i];
+            if (transit) {
+                entries.push_back(entryOf(a, b));
+            } else if (markLinkKnown(a, b)) {
+                entries.push_back(entryOf(a, b));
+                entries.push_back(entryOf(b, a));
+            }
+        }
+        if (entries.size() >= sortedBatch) {
+            sortByCell(entries, scratch);
+            std::size_t fresh = 0;
+            for (std::size_t i = 0; i != entries.size(); ++i)
+                if ((i == 0 || asOf(entries[i]) != asOf(entries[i - 1])) && asindex.find(asOf(entries[i])) < 0)
+                    ++fresh;
+            asindex.reserve(asindex.size() + fresh);
+        }
+        for (const std::uint64_t e : entries)
+            insertNeighbor(asOf(e), neighborOf(e));
     }
-    if (entries.size() >= sortedBatch) {
-        sortByCell(entries, scratch);
-        std::size_t fresh = 0;
-        for (std::size_t i = 0; i != entries.size(); ++i)
-            if ((i == 0 || asOf(entries[i]) != asOf(entries[i - 1])) && asindex.find(asOf(entries[i])) < 0)
-                ++fresh;
-        asindex.reserve(asindex.size() + fresh);
-    }
-    for (const std::uint64_t e : entries)
-        insertNeighbor(asOf(e), neighborOf(e));
 }
 
 } // namespace
