@@ -120,12 +120,12 @@ struct KeptASNs {
     }
 };
 
-// A path as it is walked: the last ASN handed on, whether the path has
-// ended, and how many ASNs it has; with sanitize, where its ASNs are kept.
-// Scalars only, so that they stay in registers.
+// A path as it is walked: the last ASN handed on (at first one above any
+// ASN handed on, so that the first is never taken for a repeat), whether
+// the path has ended, and how many ASNs it has; with sanitize, where its
+// ASNs are kept. Scalars only, so that they stay in registers.
 struct PathWalk {
-    std::uint32_t last = 0;
-    bool empty = true;
+    std::uint32_t last = ~std::uint32_t(0);
     bool ended = false;
     std::size_t count = 0;
     KeptASNs *kept = nullptr;
@@ -140,14 +140,13 @@ template <bool sanitize, class Path>
         w.ended = true; // not a number that a path line can hold
         return;
     }
-    if (!w.empty && as == w.last)
+    if (as == w.last)
         return;
     if (sanitize)
         w.kept->keep(w.count, as);
     ++w.count;
     path.asn(as);
     w.last = as;
-    w.empty = false;
 }
 
 // Hands on the AS_SEQUENCE segments of [P, P + LENGTH) up to the first
