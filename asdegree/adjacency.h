@@ -134,18 +134,42 @@ inline std::size_t firstSlot(std::uint64_t key, unsigned shift)
     return static_cast<std::size_t>((key * slotMultiplier) >> shift);
 }
 
+// Looks into a KeySet for key after key, its layout held in registers
+// between them (a call that may add a key would make the compiler read it
+// again for every key): taken again with take() once a key is added.
+struct KeyLook {
+    const std::uint64_t *slots;
+    std::size_t mask;
+    unsigned shift;
+    std::uint64_t multiplier;
+
+    explicit KeyLook(const KeySet &set) { take(set); }
+    void take(const KeySet &set)
+    {
+        slots = set.slots.data();
+        mask = set.slots.size() - 1;
+        shift = set.shift;
+        multiplier = slotMultiplier;
+    }
+
+    // True if KEY, not noLink, is in the set; if not, SLOT is the free
+    // slot where the look for it ended, for addKey.
+    bool find(std::uint64_t key, std::size_t &slot) const
+    {
+        std::size_t i = static_cast<std::size_t>((key * multiplier) >> shift);
+        for (; slots[i] != noLink; i = (i + 1) & mask)
+            if (slots[i] == key)
+                return true;
+        slot = i;
+        return false;
+    }
+};
+
 // True if KEY is in SET; if not, SLOT is the free slot where the look for
 // it ended, for addKey.
 inline bool findKey(const KeySet &set, std::uint64_t key, std::size_t &slot)
 {
-    const std::uint64_t *const slots = set.slots.data();
-    const std::size_t mask = set.slots.size() - 1;
-    std::size_t i = firstSlot(key, set.shift);
-    for (; slots[i] != noLink; i = (i + 1) & mask)
-        if (slots[i] == key)
-            return true;
-    slot = i;
-    return false;
+    return KeyLook(set).find(key, slot);
 }
 
 // Puts KEY, not in SET, at the free SLOT that findKey gave, unless SET

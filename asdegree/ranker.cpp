@@ -244,6 +244,14 @@ inline std::size_t sharedTailLength(const std::int64_t *asns, std::size_t n, con
     return shared;
 }
 
+// The links of a path of N ASNs whose last SHARED are shared with the path
+// before, that are looked up: links 1 to this (link I joins ASN I - 1 and
+// ASN I), the first that reaches the shared tail among them.
+inline std::size_t linksNotShared(std::size_t n, std::size_t shared)
+{
+    return shared != 0 ? n - shared : n - (n != 0);
+}
+
 } // namespace
 
 namespace {
@@ -266,8 +274,19 @@ void recordPath(const std::int64_t *asns, std::size_t n)
     // prefix end alike: the pairs of the tail this path shares with the
     // last are in the table already, all but the first that reaches it.
     const std::size_t shared = sharedTailLength(asns, n, recordedPath.data(), recordedLength);
-    for (std::size_t i = 1; i <= n - shared && i < n; ++i)
-        recordLink(static_cast<ASN>(asns[i - 1]), static_cast<ASN>(asns[i]));
+    // recordLink, the set's layout held between the links.
+    KeyLook look(knownLinks);
+    for (std::size_t i = 1, links = linksNotShared(n, shared); i <= links; ++i) {
+        const ASN a = static_cast<ASN>(asns[i - 1]), b = static_cast<ASN>(asns[i]);
+        const std::uint64_t key = linkKey(a, b);
+        std::size_t slot;
+        if (__builtin_expect(key == noLink, 0)) {
+            recordRareLink(a, b);
+        } else if (!look.find(key, slot)) {
+            recordNewLink(a, b, slot);
+            look.take(knownLinks);
+        }
+    }
     if (recordedPath.size() < n)
         recordedPath.resize(std::max(n, 2 * recordedPath.size()));
     // A path is a few ASNs: copied one by one, not by a call.
@@ -318,11 +337,19 @@ inline bool firstSight(Noted &t, std::uint64_t key)
 void notePath(const std::int64_t *asns, std::size_t n)
 {
     Noted &t = noted;
+    KeyLook look(t.seen);
     const std::size_t shared = sharedTailLength(asns, n, t.last, t.lastSize);
-    for (std::size_t i = 1; i <= n - shared && i < n; ++i) {
+    for (std::size_t i = 1, links = linksNotShared(n, shared); i <= links; ++i) {
         const ASN a = static_cast<ASN>(asns[i - 1]), b = static_cast<ASN>(asns[i]);
-        if (firstSight(t, linkKey(a, b)))
-            t.fresh.emplace_back(a, b);
+        const std::uint64_t key = linkKey(a, b);
+        std::size_t slot;
+        if (__builtin_expect(key != noLink, 1)) { // noLink is passed on every time
+            if (look.find(key, slot))
+                continue;
+            addKey(t.seen, key, slot);
+            look.take(t.seen);
+        }
+        t.fresh.emplace_back(a, b);
     }
     t.last = asns; // as it is until the next path is noted
     t.lastSize = n;
