@@ -442,13 +442,12 @@ void sortByCell(std::vector<std::uint64_t> &entries, std::vector<std::uint64_t> 
 // transit). A link recorded before (passed on by another thread too, or
 // again by a thread whose set is full) is passed over, as recordLink
 // passes it over; a transit neighbour is recorded again, and compaction
-// drops the repeat. A large batch goes in
-// ordered by the cell of asindex where each AS is looked for: the
-// neighbours of an AS are appended one after another, the index is walked
-// from one end to the other instead of at random, and the new ASes' lists
-// are made one after another. The index is given room for the new ASes
-// first: filled in that order, an index that grew on the way would crowd
-// them all into its first cells.
+// drops the repeat. A large batch goes in ordered by the cell of asindex
+// where each AS is looked for: the neighbours of an AS are appended one
+// after another, the index is walked from one end to the other instead of
+// at random, and the new ASes' lists are made one after another. The
+// index is given room for the new ASes first: filled in that order, an
+// index that grew on the way would crowd them all into its first cells.
 void recordBatch(const std::vector<std::pair<ASN, ASN>> &links, bool transit)
 {
     static std::vector<std::uint64_t> entries, scratch; // kept: their pages stay touched
