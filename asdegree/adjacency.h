@@ -213,7 +213,9 @@ bool markLinkKnown(ASN a, ASN b);
 // recordLink is called. Once the set is full, a link not in it is passed
 // on as it comes; the lists' compaction drops repeats, so the result is the
 // same.
-inline void recordLink(ASN a, ASN b)
+// LOOK is a look into knownLinks, taken again here once a link is added,
+// for a caller that records many links in a row.
+inline void recordLink(ASN a, ASN b, KeyLook &look)
 {
     const std::uint64_t key = linkKey(a, b);
     if (__builtin_expect(key == noLink, 0)) {
@@ -221,8 +223,15 @@ inline void recordLink(ASN a, ASN b)
         return;
     }
     std::size_t slot;
-    if (!findKey(knownLinks, key, slot))
+    if (!look.find(key, slot)) {
         recordNewLink(a, b, slot);
+        look.take(knownLinks);
+    }
+}
+inline void recordLink(ASN a, ASN b)
+{
+    KeyLook look(knownLinks);
+    recordLink(a, b, look);
 }
 
 // Sorts LIST in signed order and removes repeated ASNs in place. Its first

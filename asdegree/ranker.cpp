@@ -274,19 +274,9 @@ void recordPath(const std::int64_t *asns, std::size_t n)
     // prefix end alike: the pairs of the tail this path shares with the
     // last are in the table already, all but the first that reaches it.
     const std::size_t shared = sharedTailLength(asns, n, recordedPath.data(), recordedLength);
-    // recordLink, the set's layout held between the links.
     KeyLook look(knownLinks);
-    for (std::size_t i = 1, links = linksNotShared(n, shared); i <= links; ++i) {
-        const ASN a = static_cast<ASN>(asns[i - 1]), b = static_cast<ASN>(asns[i]);
-        const std::uint64_t key = linkKey(a, b);
-        std::size_t slot;
-        if (__builtin_expect(key == noLink, 0)) {
-            recordRareLink(a, b);
-        } else if (!look.find(key, slot)) {
-            recordNewLink(a, b, slot);
-            look.take(knownLinks);
-        }
-    }
+    for (std::size_t i = 1, links = linksNotShared(n, shared); i <= links; ++i)
+        recordLink(static_cast<ASN>(asns[i - 1]), static_cast<ASN>(asns[i]), look);
     if (recordedPath.size() < n)
         recordedPath.resize(std::max(n, 2 * recordedPath.size()));
     // A path is a few ASNs: copied one by one, not by a call.
@@ -320,15 +310,18 @@ struct Noted {
 thread_local Noted noted;
 
 // True if KEY is new to T, this thread's set, adding it; true also for
-// noLink, and for every key not held once the set is full.
-inline bool firstSight(Noted &t, std::uint64_t key)
+// noLink, and for every key not held once the set is full. LOOK is a look
+// into that set, taken again here once a key is added, for a caller that
+// looks up many keys in a row.
+inline bool firstSight(Noted &t, KeyLook &look, std::uint64_t key)
 {
     if (__builtin_expect(key == noLink, 0))
         return true;
     std::size_t slot;
-    if (findKey(t.seen, key, slot))
+    if (look.find(key, slot))
         return false;
     addKey(t.seen, key, slot);
+    look.take(t.seen);
     return true;
 }
 
@@ -341,15 +334,8 @@ void notePath(const std::int64_t *asns, std::size_t n)
     const std::size_t shared = sharedTailLength(asns, n, t.last, t.lastSize);
     for (std::size_t i = 1, links = linksNotShared(n, shared); i <= links; ++i) {
         const ASN a = static_cast<ASN>(asns[i - 1]), b = static_cast<ASN>(asns[i]);
-        const std::uint64_t key = linkKey(a, b);
-        std::size_t slot;
-        if (__builtin_expect(key != noLink, 1)) { // noLink is passed on every time
-            if (look.find(key, slot))
-                continue;
-            addKey(t.seen, key, slot);
-            look.take(t.seen);
-        }
-        t.fresh.emplace_back(a, b);
+        if (firstSight(t, look, linkKey(a, b)))
+            t.fresh.emplace_back(a, b);
     }
     t.last = asns; // as it is until the next path is noted
     t.lastSize = n;
@@ -359,9 +345,10 @@ void noteTransitPath(const std::int64_t *asns, std::size_t n)
 {
     Noted &t = noted;
     t.transit = true;
+    KeyLook look(t.seen);
     auto note = [&](ASN as, ASN neighbor) {
         const std::uint64_t key = std::uint64_t(static_cast<std::uint32_t>(as)) << 32 | static_cast<std::uint32_t>(neighbor);
-        if (firstSight(t, key))
+        if (firstSight(t, look, key))
             t.fresh.emplace_back(as, neighbor);
     };
     for (std::size_t i = 1; i + 1 < n; ++i) {
@@ -375,7 +362,8 @@ namespace {
 void noteLink(ASN a, ASN b)
 {
     Noted &t = noted;
-    if (firstSight(t, linkKey(a, b)))
+    KeyLook look(t.seen);
+    if (firstSight(t, look, linkKey(a, b)))
         t.fresh.emplace_back(a, b);
 }
 
@@ -455,7 +443,7 @@ void recordBatch(const std::vector<std::pair<ASN, ASN>> &links, bool transit)
     // however many wait.
     for (std::size_t from = 0; from < links.size(); from += passedBatch) {
         entries.clear();
-        for (std::size_t i = from; i != std::min(links.size(), from + passedBatch); ++i) {
+        for (std::size_t i = from, to = std::min(links.size(), from + passedBatch); i != to; ++i) {
             const auto [a, b] = links[i];
             if (transit) {
                 entries.push_back(entryOf(a, b));
