@@ -3,6 +3,7 @@
 #ifndef ADJACENCY_H
 #define ADJACENCY_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -188,9 +189,10 @@ extern KeySet knownLinks;
 inline std::uint64_t linkKey(ASN a, ASN b)
 {
     const std::uint32_t x = static_cast<std::uint32_t>(a), y = static_cast<std::uint32_t>(b);
-    // Without a branch: which of the two is smaller is anybody's guess.
-    const std::uint32_t flip = (x ^ y) & (0u - std::uint32_t(x > y));
-    return std::uint64_t(x ^ flip) << 32 | (y ^ flip);
+    // A conditional move, not a branch: which of the two is smaller is
+    // anybody's guess.
+    const std::uint32_t low = x < y ? x : y, high = x ^ y ^ low;
+    return std::uint64_t(low) << 32 | high;
 }
 
 // recordLink for a link not in the set, whose key goes to the free SLOT

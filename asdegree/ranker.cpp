@@ -286,6 +286,14 @@ void recordPath(const std::int64_t *asns, std::size_t n)
     recordedLength = n;
 }
 
+void recordHead(const std::int64_t *asns, std::size_t n)
+{
+    KeyLook look(knownLinks);
+    for (std::size_t i = 1; i < n; ++i)
+        recordLink(static_cast<ASN>(asns[i - 1]), static_cast<ASN>(asns[i]), look);
+    recordedLength = 0; // the next path has no recorded one to compare with
+}
+
 void recordTransitPath(const std::int64_t *asns, std::size_t n)
 {
     for (std::size_t i = 1; i + 1 < n; ++i) {
@@ -325,20 +333,45 @@ inline bool firstSight(Noted &t, KeyLook &look, std::uint64_t key)
     return true;
 }
 
+// Adds KEY, a link's, to T's set at the free SLOT that a look gave, and
+// holds its link to be passed on. Out of line: most links are not new.
+[[gnu::noinline]] void noteNewLink(Noted &t, std::uint64_t key, std::size_t slot)
+{
+    addKey(t.seen, key, slot);
+    t.fresh.emplace_back(static_cast<ASN>(key >> 32), static_cast<ASN>(static_cast<std::uint32_t>(key)));
+}
+
+// Notes in T links 1 to LINKS of the path ASNS (link I joins ASN I - 1 and
+// ASN I), those new to it held to be passed on. A decoder's ASNs are below
+// 2^31: no key is noLink.
+inline void noteLinksOf(Noted &t, const std::int64_t *asns, std::size_t links)
+{
+    KeyLook look(t.seen);
+    for (std::size_t i = 1; i <= links; ++i) {
+        const std::uint64_t key = linkKey(static_cast<ASN>(asns[i - 1]), static_cast<ASN>(asns[i]));
+        std::size_t slot;
+        if (!look.find(key, slot)) {
+            noteNewLink(t, key, slot);
+            look.take(t.seen);
+        }
+    }
+}
+
 } // namespace
 
 void notePath(const std::int64_t *asns, std::size_t n)
 {
     Noted &t = noted;
-    KeyLook look(t.seen);
-    const std::size_t shared = sharedTailLength(asns, n, t.last, t.lastSize);
-    for (std::size_t i = 1, links = linksNotShared(n, shared); i <= links; ++i) {
-        const ASN a = static_cast<ASN>(asns[i - 1]), b = static_cast<ASN>(asns[i]);
-        if (firstSight(t, look, linkKey(a, b)))
-            t.fresh.emplace_back(a, b);
-    }
+    noteLinksOf(t, asns, linksNotShared(n, sharedTailLength(asns, n, t.last, t.lastSize)));
     t.last = asns; // as it is until the next path is noted
     t.lastSize = n;
+}
+
+void noteHead(const std::int64_t *asns, std::size_t n)
+{
+    Noted &t = noted;
+    noteLinksOf(t, asns, n - (n != 0));
+    t.lastSize = 0; // the next path has no whole one to compare with
 }
 
 void noteTransitPath(const std::int64_t *asns, std::size_t n)

@@ -64,6 +64,10 @@ void appendLinks(std::string &out);
 // are not looked up again.
 void recordPath(const std::int64_t *asns, std::size_t n);
 
+// Records the pairs of neighbouring ASNs of ASNS[0..N), the head of a path
+// decoded from a route whose other pairs have been recorded (see sink.h).
+void recordHead(const std::int64_t *asns, std::size_t n);
+
 // Forgets the path recordPath recorded last, so that the next is recorded
 // whole: for a table that has been emptied.
 void forgetRecordedPath();
@@ -81,9 +85,12 @@ void recordTransitPath(const std::int64_t *asns, std::size_t n);
 // The table comes out the same whatever the threads and the order of the
 // paths. notePath compares a path with the one before where that one
 // stands: ASNS must stay as they are until the next path is noted on the
-// thread, as the MRT decoder keeps them.
+// thread, as the MRT decoder keeps them. Their ASNs are a decoder's, none
+// above 2147483647.
 void notePath(const std::int64_t *asns, std::size_t n);
 void noteTransitPath(const std::int64_t *asns, std::size_t n);
+// notePath for the head of a path, as recordHead records one.
+void noteHead(const std::int64_t *asns, std::size_t n);
 void passOnLinks();
 void recordPassedLinks();
 // readPathLine on any thread, as notePath notes, with a last line of the

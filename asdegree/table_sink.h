@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "fault.h"
@@ -32,6 +33,11 @@
 // on. One that wantsSession (FeedTaker, feed.h) is told the session of the
 // routes that follow, and the entries of RIB records.
 
+//
+// DirectTaker and ThreadTaker also take a path's head (sink.h), but for
+// transit: its links are those of the head's ASNs, the rest handed on
+// before.
+
 struct DirectTaker {
     static constexpr bool wantsSession = false;
     bool transit = false;
@@ -39,6 +45,8 @@ struct DirectTaker {
     {
         transit ? recordTransitPath(asns, n) : recordPath(asns, n);
     }
+    bool takesHeads() const { return !transit; }
+    void takeHead(const std::int64_t *asns, std::size_t n) const { recordHead(asns, n); }
     void done() const {}
 };
 
@@ -49,8 +57,16 @@ struct ThreadTaker {
     {
         transit ? noteTransitPath(asns, n) : notePath(asns, n);
     }
+    bool takesHeads() const { return !transit; }
+    void takeHead(const std::int64_t *asns, std::size_t n) const { noteHead(asns, n); }
     void done() const { passOnLinks(); }
 };
+
+// Whether TAKER takes a path's head.
+template <class Taker, class = void>
+struct TakesHeads : std::false_type {};
+template <class Taker>
+struct TakesHeads<Taker, std::void_t<decltype(&Taker::takeHead)>> : std::true_type {};
 
 // The table's own thread, while routes are read with threads to spare:
 // the paths go to it in batches, each path its length and then its ASNs,
@@ -174,6 +190,19 @@ struct PathSink : SinkBase {
     void endPath(Path &p, std::size_t kept, std::uint64_t ipv4, std::uint64_t ipv6)
     {
         taker.take(p.begin, kept, ipv4 != 0, ipv6 != 0);
+    }
+
+    static constexpr bool mayTakeHeads = TakesHeads<Taker>::value;
+    bool takesHeads() const
+    {
+        if constexpr (mayTakeHeads)
+            return taker.takesHeads();
+        return false;
+    }
+    void endHead(Path &p, std::size_t n, std::uint64_t, std::uint64_t)
+    {
+        if constexpr (mayTakeHeads)
+            taker.takeHead(p.begin, n);
     }
     void batchDone() { taker.done(); }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "mrt_format.h"
@@ -230,6 +231,84 @@ template <bool sanitize, unsigned width, bool checksAssigned = false, class Sink
         sink.endPath(path, sanitize ? kept.sanitized(w.count) : w.count, ipv4, ipv6);
 }
 
+// The paths to one prefix mostly end alike: the same ASes from the
+// origin up to where the peers' ways part. For a sink that takes a path's
+// head (see sink.h), the entries of a RIB record are walked only as far
+// as their AS_PATH differs from that of a path handed on before in the
+// record: SHARED holds that path, its ASNs as the record has them (one
+// AS_SEQUENCE segment of 4-byte ASNs, N of them), and how many of them,
+// counted from the last back, stand from where its walk ended on (an ASN
+// above 2147483647 ends a path; 0 if it ran to the end). Every pair of
+// neighbours of its walk has been handed on.
+struct SharedPath {
+    const Byte *asns = nullptr;
+    std::size_t n = 0, cutFromEnd = 0;
+};
+
+// How many ASNs the ASNs of 4 bytes A[0..N) end with that B[0..M) ends
+// with too, compared two at a time from the end.
+[[gnu::always_inline]] inline std::size_t sharedASNs(const Byte *a, std::size_t n, const Byte *b, std::size_t m)
+{
+    const std::size_t most = 4 * std::min(n, m); // bytes
+    const Byte *aEnd = a + 4 * n, *bEnd = b + 4 * m;
+    std::size_t same = 8; // bytes, once the next two ASNs are found alike
+    for (; same <= most; same += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, aEnd - same, 8);
+        std::memcpy(&y, bEnd - same, 8);
+        if (x != y) {
+            // Which of the two ASNs differs: the later stands at the higher
+            // address.
+            const std::uint64_t later = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? (x ^ y) >> 32 : (x ^ y) << 32;
+            return (same - 8) / 4 + (later == 0);
+        }
+    }
+    same -= 8;
+    if (same < most && std::memcmp(aEnd - same - 4, bEnd - same - 4, 4) == 0)
+        same += 4;
+    return same / 4;
+}
+
+// handPath<false, 4> for a sink that takes a path's head, SHARED the path
+// of the record handed on before: a path of one AS_SEQUENCE segment whose
+// ASNs end as SHARED's do is walked up to the first of the ASNs they have
+// in common, and handed on as a head (endHead): its pairs of neighbours
+// from there on were those of SHARED's walk. Any path of that form
+// becomes SHARED.
+template <class Sink>
+[[gnu::always_inline]] inline void handSharedPath(Sink &sink, const Attributes &a, bool &damaged, std::uint64_t ipv4,
+                                                  std::uint64_t ipv6, SharedPath &shared)
+{
+    const Byte *p = a.asPath;
+    // (No AS_PATH has length 0.)
+    if (a.asPathLength < 2 || a.asPathLength != 2 + 4 * std::size_t(p[1]) || p[0] != asSequence)
+        return handPath<false, 4>(sink, a, damaged, ipv4, ipv6);
+    const std::size_t n = p[1];
+    const Byte *asns = p + 2;
+    std::size_t same = shared.asns != nullptr ? sharedASNs(asns, n, shared.asns, shared.n) : 0;
+    if (same <= shared.cutFromEnd)
+        same = 0; // the walk of SHARED ended before the ASNs in common
+    const std::size_t walked = same != 0 ? n - same + 1 : n;
+    PathWalk w;
+    auto path = sink.beginPath(a.asPathLength);
+    for (std::size_t i = 0; i != walked; ++i) {
+        putASN<false>(path, w, get32(asns + 4 * i));
+        if (w.ended) {
+            shared = {asns, n, n - i};
+            sink.endPath(path, w.count, ipv4, ipv6);
+            return;
+        }
+    }
+    if (same != 0) {
+        // Its walk ends where SHARED's does, as many ASNs from the end.
+        shared = {asns, n, shared.cutFromEnd};
+        sink.endHead(path, w.count, ipv4, ipv6);
+    } else {
+        shared = {asns, n, 0};
+        sink.endPath(path, w.count, ipv4, ipv6);
+    }
+}
+
 // One record being decoded: its sink, and what it has shown.
 template <class Sink>
 struct Record {
@@ -240,6 +319,9 @@ struct Record {
     // The record is not chosen for its time or peer: its routes are only
     // counted, as not selected, and its damage is not looked for.
     bool counting = false;
+    // The path a RIB record's entries compare theirs with, for a sink
+    // that takes a path's head; null otherwise.
+    SharedPath *shared = nullptr;
 };
 
 // True if R's selection chooses the routes of peer AS at the address of
@@ -300,6 +382,9 @@ template <class Sink>
         return;
     // One walker for each case, so that each is compiled for its own; with
     // --assigned (only with --sanitize), out of line.
+    if constexpr (Sink::mayTakeHeads)
+        if (width == 4 && !select.sanitize && r.shared != nullptr)
+            return handSharedPath(r.sink, a, r.damaged, ipv4, ipv6, *r.shared);
     if (width == 4)
         !select.sanitize ? handPath<false, 4>(r.sink, a, r.damaged, ipv4, ipv6)
         : __builtin_expect(select.assigned == nullptr, 1)
@@ -412,6 +497,10 @@ void ribPaths(Record<Sink> &r, const Byte *p, const Byte *end, bool ipv6, bool a
     p += 2;
     const PeerTable &peers = r.state.peers;
     const std::size_t fixed = 2 + 4 + (addPath ? 4 : 0);
+    SharedPath shared;
+    if constexpr (Sink::mayTakeHeads)
+        if (r.sink.takesHeads())
+            r.shared = &shared;
     if constexpr (Sink::countsRibs)
         r.sink.ribRecord();
     for (unsigned i = 0; i != entries; ++i) {

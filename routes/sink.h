@@ -16,6 +16,16 @@
 //       the path is whole: it is the path of IPV4 routes to IPv4 prefixes
 //       and IPV6 to IPv6 ones (at least one route); its first KEPT ASNs
 //       are what --sanitize keeps of it (all of them without)
+//   static constexpr bool mayTakeHeads;
+//       whether it may take a path's head, by the two below:
+//   bool takesHeads();
+//       whether it takes them for this input, now and until its end
+//   void endHead(Path &path, std::size_t n, std::uint64_t ipv4, std::uint64_t ipv6);
+//       as endPath, for a path of which only its first N ASNs were walked:
+//       from the last of them on, it goes on as a path handed on before it
+//       in the same record did, so that each pair of neighbours of the rest
+//       has been handed on already (for a sink of links, only those of the
+//       N ASNs are new); never with --sanitize
 //   static constexpr bool countsSessions;
 //       whether it is told of sessions and withdrawals, by the two below
 //   void session(std::uint32_t peerAS, const PeerAddress &address);
@@ -49,6 +59,10 @@
 // The members a sink need not have, doing nothing: a sink takes them by
 // deriving from this (no virtual call: the decoder knows the sink's type).
 struct SinkBase {
+    static constexpr bool mayTakeHeads = false;
+    bool takesHeads() const { return false; }
+    template <class Path>
+    void endHead(Path &, std::size_t, std::uint64_t, std::uint64_t) {}
     static constexpr bool countsSessions = false;
     void session(std::uint32_t, const PeerAddress &) {}
     void withdrawn(std::uint64_t) {}

@@ -1,7 +1,12 @@
 // The route library in process: MRT records, made byte by byte, decoded
 // into a sink of the test's own, which writes down every call a decoder
 // makes. What each record gives is worked out by hand.
+#include <algorithm>
+#include <random>
+#include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -45,7 +50,8 @@ static_assert(IsSink<WritingSink>::value, "the test's sink is a sink");
 
 // Decodes the records of BYTES, one after another, into SINK; the records
 // that were damaged, by their place.
-std::vector<std::size_t> decodeAll(const Bytes &bytes, MRTState &state, WritingSink &sink,
+template <class Sink>
+std::vector<std::size_t> decodeAll(const Bytes &bytes, MRTState &state, Sink &sink,
                                    const Selection &select = Selection())
 {
     std::vector<std::size_t> damaged;
@@ -128,6 +134,120 @@ TEST(Decode, DamageKeepsWhatCameBefore)
     WritingSink sink;
     EXPECT_EQ(decodeAll(damaged, state, sink), (std::vector<std::size_t>{1}));
     EXPECT_EQ(sink.calls, (std::vector<std::string>{"session 3356", "3356 1|2|1|0", "session 174", "174 2|2|1|0"}));
+}
+
+// A sink that takes a path's head, as asdegree's links do: a head is
+// written down as a path is, marked "head".
+struct HeadSink : WritingSink {
+    static constexpr bool mayTakeHeads = true;
+    bool takesHeads() const { return true; }
+    void endHead(Path &p, std::size_t n, std::uint64_t ipv4, std::uint64_t ipv6)
+    {
+        endPath(p, n, ipv4, ipv6);
+        calls.back() = "head " + calls.back();
+    }
+};
+
+static_assert(IsSink<HeadSink>::value, "the test's sink is a sink");
+
+// The ASNs of a call "ASNS|kept|ipv4|ipv6", and the rest of it.
+std::pair<std::vector<std::string>, std::string> splitCall(const std::string &call)
+{
+    const std::size_t bar = call.find('|');
+    std::istringstream words(call.substr(0, bar));
+    std::vector<std::string> asns;
+    for (std::string w; words >> w;)
+        asns.push_back(w);
+    return {asns, call.substr(bar)};
+}
+
+// The entries of a RIB record walked only as far as their paths differ
+// from one handed on before in the record: each head begins its path, and
+// every pair of neighbours of the path beyond the head was in a path
+// handed on before it in the same record. Paths of few ASNs, so that they
+// often end alike: repeats where head and tail meet, ASNs that end a path
+// (above 2147483647) before, in or after the part in common, sets and
+// second segments, empty paths, peers left out by a selection.
+TEST(Decode, HeadsOfPathsThatEndAlike)
+{
+    std::mt19937 rng(7);
+    auto below = [&](unsigned n) { return unsigned(rng() % n); };
+    const std::uint32_t alphabet[] = {1, 2, 3, 4, 5, 2147483647u, 2147483648u, 4200000001u};
+    auto asn = [&] { return alphabet[below(below(4) == 0 ? 8 : 5)]; };
+    auto run = [&](std::size_t n) {
+        std::vector<std::uint32_t> r(n);
+        for (auto &a : r)
+            a = asn();
+        return r;
+    };
+    const Bytes peers = peerIndex({{2, 10}, {2, 11}, {2, 12}, {2, 13}, {2, 14}, {2, 15}});
+    std::size_t heads = 0, records = 0;
+    for (int round = 0; round != 3000; ++round) {
+        const std::vector<std::uint32_t> tail = run(below(5));
+        std::vector<RibEntry> entries;
+        for (unsigned e = 0, count = 1 + below(10); e != count; ++e) {
+            std::vector<std::uint32_t> asns = run(below(5));
+            // The record's tail, the last few ASNs of it, or others.
+            const unsigned pick = below(5);
+            const std::vector<std::uint32_t> end =
+                pick < 3 ? tail : pick == 3 ? std::vector<std::uint32_t>(tail.end() - below(unsigned(tail.size()) + 1), tail.end())
+                                            : run(below(4));
+            asns.insert(asns.end(), end.begin(), end.end());
+            if (!asns.empty() && below(5) == 0)
+                asns.insert(asns.end(), below(3), asns.back()); // prepended
+            Path shape = path(asns);
+            if (below(10) == 0)
+                shape.push_back({below(2) == 0 ? asSet : asSequence, run(1 + below(2))});
+            entries.push_back({below(6), attributes(shape, 4)});
+        }
+        const Bytes records_ = peers + rib(ribIPv4, 0, 8, v4(10, 0), entries);
+        Selection select;
+        if (round % 5 == 0)
+            select.peers = {10, 11, 12, 14};
+        MRTState plainState, headState;
+        WritingSink plain;
+        HeadSink taking;
+        decodeAll(records_, plainState, plain, select);
+        decodeAll(records_, headState, taking, select);
+        ASSERT_EQ(taking.calls.size(), plain.calls.size());
+        EXPECT_EQ(headState.routes4, plainState.routes4);
+        std::set<std::pair<std::string, std::string>> before; // the pairs of the paths handed on
+        for (std::size_t i = 0; i != plain.calls.size(); ++i) {
+            const std::string &whole = plain.calls[i], &got = taking.calls[i];
+            if (whole.find('|') == std::string::npos) { // a session
+                EXPECT_EQ(got, whole);
+                continue;
+            }
+            if (got.rfind("head ", 0) != 0) {
+                EXPECT_EQ(got, whole);
+            } else {
+                ++heads;
+                const auto [full, rest] = splitCall(whole);
+                const auto [head, headRest] = splitCall(got.substr(5));
+                ASSERT_FALSE(head.empty()) << got;
+                ASSERT_LE(head.size(), full.size()) << got << " of " << whole;
+                EXPECT_TRUE(std::equal(head.begin(), head.end(), full.begin())) << got << " of " << whole;
+                EXPECT_EQ(headRest.substr(headRest.find('|', 1)), rest.substr(rest.find('|', 1))) << got;
+                for (std::size_t k = head.size(); k < full.size(); ++k)
+                    EXPECT_TRUE(before.count({full[k - 1], full[k]})) << "pair " << full[k - 1] << " " << full[k]
+                                                                     << " of " << whole << ", head " << got;
+            }
+            const auto [full, rest] = splitCall(whole);
+            for (std::size_t k = 1; k < full.size(); ++k)
+                before.insert({full[k - 1], full[k]});
+        }
+        records += 1;
+    }
+    EXPECT_GT(heads, std::size_t(records)); // the case is common, not only possible
+    // --sanitize reads each path whole.
+    Selection sanitize;
+    sanitize.sanitize = true;
+    MRTState state;
+    HeadSink taking;
+    decodeAll(peers + rib(ribIPv4, 0, 8, v4(10, 0),
+                          {{0, attributes(path({10, 1, 2}), 4)}, {1, attributes(path({11, 1, 2}), 4)}}),
+              state, taking, sanitize);
+    EXPECT_EQ(taking.calls, (std::vector<std::string>{"session 10", "10 1 2|3|1|0", "session 11", "11 1 2|3|1|0"}));
 }
 
 } // namespace
