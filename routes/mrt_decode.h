@@ -319,9 +319,6 @@ struct Record {
     // The record is not chosen for its time or peer: its routes are only
     // counted, as not selected, and its damage is not looked for.
     bool counting = false;
-    // The path a RIB record's entries compare theirs with, for a sink
-    // that takes a path's head; null otherwise.
-    SharedPath *shared = nullptr;
 };
 
 // True if R's selection chooses the routes of peer AS at the address of
@@ -382,9 +379,6 @@ template <class Sink>
         return;
     // One walker for each case, so that each is compiled for its own; with
     // --assigned (only with --sanitize), out of line.
-    if constexpr (Sink::mayTakeHeads)
-        if (width == 4 && !select.sanitize && r.shared != nullptr)
-            return handSharedPath(r.sink, a, r.damaged, ipv4, ipv6, *r.shared);
     if (width == 4)
         !select.sanitize ? handPath<false, 4>(r.sink, a, r.damaged, ipv4, ipv6)
         : __builtin_expect(select.assigned == nullptr, 1)
@@ -475,6 +469,54 @@ void tableDumpPaths(Record<Sink> &r, const Byte *p, const Byte *end, unsigned su
         putRoutes(r, a, 2, ipv6 ? 0 : 1, ipv6 ? 1 : 0);
 }
 
+// ribPaths' entries, ENTRIES of them from P on, each FIXED bytes before its
+// attributes' length, for a sink that takes heads where the record is
+// chosen, its family too, and nothing is sanitized: what ribPaths does then,
+// with its counts kept in registers and none of the cases it cannot meet.
+template <class Sink>
+[[gnu::noinline]] void ribHeads(Record<Sink> &r, const Byte *p, const Byte *end, unsigned entries, std::size_t fixed,
+                                bool ipv6)
+{
+    const unsigned char *chosen = r.state.peers.chosen.data();
+    const std::size_t peers = r.state.peers.chosen.size();
+    std::uint64_t routes = 0, unselected = 0;
+    bool damaged = false, cut = false;
+    SharedPath shared;
+    for (unsigned i = 0; i != entries; ++i) {
+        if (std::size_t(end - p) < fixed + 2) {
+            damaged = cut = true;
+            break;
+        }
+        const unsigned peer = get16(p);
+        p += fixed;
+        std::size_t length = get16(p);
+        p += 2;
+        if (length > std::size_t(end - p)) {
+            damaged = true;
+            length = end - p;
+        }
+        if (peer >= peers) {
+            damaged = true;
+        } else if (!chosen[peer]) {
+            ++unselected;
+        } else {
+            Attributes a;
+            const Parse parse = findAttributes(p, length, a);
+            damaged |= parse != Parse::Sound;
+            if (parse != Parse::Unusable) {
+                ++routes;
+                handSharedPath(r.sink, a, damaged, ipv6 ? 0 : 1, ipv6 ? 1 : 0, shared);
+            }
+        }
+        p += length;
+    }
+    if (!cut)
+        damaged |= p != end; // bytes after the last entry
+    (ipv6 ? r.state.routes6 : r.state.routes4) += routes;
+    r.state.unselectedRoutes += unselected;
+    r.damaged |= damaged;
+}
+
 // TABLE_DUMP_V2 RIB_IPV4_UNICAST and RIB_IPV6_UNICAST, and their ADD-PATH
 // forms: one route per entry, AS_PATH of 4-byte ASNs. As the converter does,
 // an entry is read as far as its attributes go, the record's end at most,
@@ -497,10 +539,9 @@ void ribPaths(Record<Sink> &r, const Byte *p, const Byte *end, bool ipv6, bool a
     p += 2;
     const PeerTable &peers = r.state.peers;
     const std::size_t fixed = 2 + 4 + (addPath ? 4 : 0);
-    SharedPath shared;
-    if constexpr (Sink::mayTakeHeads)
-        if (r.sink.takesHeads())
-            r.shared = &shared;
+    if constexpr (Sink::mayTakeHeads && !Sink::countsRibs && !Sink::countsSessions)
+        if (r.sink.takesHeads() && !r.counting && !r.select.sanitize && (ipv6 ? r.select.ipv6 : r.select.ipv4))
+            return ribHeads(r, p, end, entries, fixed, ipv6);
     if constexpr (Sink::countsRibs)
         r.sink.ribRecord();
     for (unsigned i = 0; i != entries; ++i) {

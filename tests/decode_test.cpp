@@ -136,9 +136,14 @@ TEST(Decode, DamageKeepsWhatCameBefore)
     EXPECT_EQ(sink.calls, (std::vector<std::string>{"session 3356", "3356 1|2|1|0", "session 174", "174 2|2|1|0"}));
 }
 
+// The writing sink without sessions, as the sinks of asdegree's links are.
+struct PathsSink : WritingSink {
+    static constexpr bool countsSessions = false;
+};
+
 // A sink that takes a path's head, as asdegree's links do: a head is
 // written down as a path is, marked "head".
-struct HeadSink : WritingSink {
+struct HeadSink : PathsSink {
     static constexpr bool mayTakeHeads = true;
     bool takesHeads() const { return true; }
     void endHead(Path &p, std::size_t n, std::uint64_t ipv4, std::uint64_t ipv6)
@@ -167,7 +172,9 @@ std::pair<std::vector<std::string>, std::string> splitCall(const std::string &ca
 // handed on before it in the same record. Paths of few ASNs, so that they
 // often end alike: repeats where head and tail meet, ASNs that end a path
 // (above 2147483647) before, in or after the part in common, sets and
-// second segments, empty paths, peers left out by a selection.
+// second segments, empty paths, peers left out by a selection or not in
+// the table, attributes that run past their end or name AS_PATH twice,
+// records cut short or with bytes after their entries.
 TEST(Decode, HeadsOfPathsThatEndAlike)
 {
     std::mt19937 rng(7);
@@ -198,26 +205,33 @@ TEST(Decode, HeadsOfPathsThatEndAlike)
             Path shape = path(asns);
             if (below(10) == 0)
                 shape.push_back({below(2) == 0 ? asSet : asSequence, run(1 + below(2))});
-            entries.push_back({below(6), attributes(shape, 4)});
+            Bytes attrs = attributes(shape, 4);
+            if (below(20) == 0)
+                attrs.pop_back(); // the last attribute runs past the end
+            else if (below(20) == 0)
+                attrs += attrs; // AS_PATH twice: no route
+            entries.push_back({below(7), attrs}); // peer 6: not in the table
         }
-        const Bytes records_ = peers + rib(ribIPv4, 0, 8, v4(10, 0), entries);
+        // Now and then damaged: cut short, or bytes after the last entry.
+        Bytes body = ribBody(0, prefix(8, v4(10, 0)), entries, false);
+        if (round % 10 == 3)
+            body.resize(body.size() - std::min<std::size_t>(body.size(), 1 + below(20)));
+        else if (round % 10 == 6)
+            body += Bytes(1 + below(3), '\x01');
+        const Bytes records_ = peers + record(tableDumpV2, ribIPv4, body);
         Selection select;
         if (round % 5 == 0)
             select.peers = {10, 11, 12, 14};
         MRTState plainState, headState;
-        WritingSink plain;
+        PathsSink plain;
         HeadSink taking;
-        decodeAll(records_, plainState, plain, select);
-        decodeAll(records_, headState, taking, select);
+        EXPECT_EQ(decodeAll(records_, headState, taking, select), decodeAll(records_, plainState, plain, select));
         ASSERT_EQ(taking.calls.size(), plain.calls.size());
         EXPECT_EQ(headState.routes4, plainState.routes4);
+        EXPECT_EQ(headState.unselectedRoutes, plainState.unselectedRoutes);
         std::set<std::pair<std::string, std::string>> before; // the pairs of the paths handed on
         for (std::size_t i = 0; i != plain.calls.size(); ++i) {
             const std::string &whole = plain.calls[i], &got = taking.calls[i];
-            if (whole.find('|') == std::string::npos) { // a session
-                EXPECT_EQ(got, whole);
-                continue;
-            }
             if (got.rfind("head ", 0) != 0) {
                 EXPECT_EQ(got, whole);
             } else {
@@ -247,7 +261,7 @@ TEST(Decode, HeadsOfPathsThatEndAlike)
     decodeAll(peers + rib(ribIPv4, 0, 8, v4(10, 0),
                           {{0, attributes(path({10, 1, 2}), 4)}, {1, attributes(path({11, 1, 2}), 4)}}),
               state, taking, sanitize);
-    EXPECT_EQ(taking.calls, (std::vector<std::string>{"session 10", "10 1 2|3|1|0", "session 11", "11 1 2|3|1|0"}));
+    EXPECT_EQ(taking.calls, (std::vector<std::string>{"10 1 2|3|1|0", "11 1 2|3|1|0"}));
 }
 
 } // namespace
