@@ -319,7 +319,12 @@ bool markLinkKnown(ASN a, ASN b)
 
 void compactAll()
 {
+    // The lists lie anywhere in the heap: each is a miss of the cache,
+    // and the misses overlap if the list a few slots on is asked for now.
+    constexpr std::size_t ahead = 8;
     for (std::size_t slot = 0; slot != asv.size(); ++slot) {
+        if (slot + ahead < asv.size())
+            __builtin_prefetch(asv[slot + ahead].second.data());
         compactList(asv[slot].second, sortedLength[slot]);
         sortedLength[slot] = asv[slot].second.size();
     }
