@@ -4,7 +4,11 @@
 // part of a damaged one, must be a path line: numbers of at
 // most 2147483647, one blank apart, no number twice in a row. The paths
 // the decoder hands to a table instead (as asdegree takes them) must be
-// those of the lines, the same ones, each of its lines one of them.
+// those of the lines, the same ones, each of its lines one of them; and
+// where the table takes a path's head, each head must begin its path, and
+// the pairs of the rest of the path must be pairs of a path before it in
+// the record.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +54,7 @@ void checkLines(const char *p, const char *end)
 // Takes the paths of the record being decoded, as a table would, as lines.
 struct TakenSink : SinkBase {
     std::set<std::string> taken;
+    std::vector<std::vector<std::int64_t>> paths; // in order
     std::vector<std::int64_t> path;
 
     struct Path {
@@ -67,8 +72,48 @@ struct TakenSink : SinkBase {
         for (std::size_t i = 0; i != kept; ++i)
             line += (i == 0 ? "" : " ") + std::to_string(path[i]);
         taken.insert(line);
+        paths.emplace_back(path.begin(), path.begin() + kept);
     }
 };
+
+// Takes a path's head where it may, as asdegree's links do: each path in
+// order, a head marked.
+struct HeadSink : TakenSink {
+    static constexpr bool mayTakeHeads = true;
+    std::vector<bool> head;
+    bool takesHeads() const { return true; }
+    void endPath(Path &p, std::size_t kept, std::uint64_t ipv4, std::uint64_t ipv6)
+    {
+        TakenSink::endPath(p, kept, ipv4, ipv6);
+        head.push_back(false);
+    }
+    void endHead(Path &p, std::size_t n, std::uint64_t ipv4, std::uint64_t ipv6)
+    {
+        TakenSink::endPath(p, n, ipv4, ipv6);
+        head.push_back(true);
+    }
+};
+
+// Aborts unless HEADS are the paths of WHOLE but for heads that begin
+// them, the pairs of each path beyond its head among those before it.
+void checkHeads(const HeadSink &heads, const TakenSink &whole)
+{
+    if (heads.paths.size() != whole.paths.size())
+        std::abort();
+    std::set<std::pair<std::int64_t, std::int64_t>> before;
+    for (std::size_t i = 0; i != whole.paths.size(); ++i) {
+        const std::vector<std::int64_t> &got = heads.paths[i], &path = whole.paths[i];
+        if (!heads.head[i] ? got != path
+                           : got.empty() || got.size() > path.size() ||
+                                 !std::equal(got.begin(), got.end(), path.begin()))
+            std::abort();
+        for (std::size_t k = got.size(); k < path.size(); ++k)
+            if (!before.count({path[k - 1], path[k]}))
+                std::abort();
+        for (std::size_t k = 1; k < path.size(); ++k)
+            before.insert({path[k - 1], path[k]});
+    }
+}
 
 } // namespace
 
@@ -116,6 +161,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         MRTState again = state;
         const bool paths = mrt::decodeRecord(again, select, record, mrtHeader + length, taker);
         const std::set<std::string> &taken = taker.taken;
+        HeadSink heads;
+        MRTState headState = state;
+        if (mrt::decodeRecord(headState, select, record, mrtHeader + length, heads) != paths ||
+            headState.routes4 != again.routes4 || headState.routes6 != again.routes6 ||
+            headState.unselectedRoutes != again.unselectedRoutes)
+            std::abort();
+        checkHeads(heads, taker);
         // The sessions of the record: as many routes as the lines, and the
         // record judged the same.
         Sessions sessions;
