@@ -31,12 +31,9 @@
 // go to prefixes of each family (only FamilyTaker and FeedTaker ask), and
 // done() comes after each block of records a decoding thread has handed
 // on. One that wantsSession (FeedTaker, feed.h) is told the session of the
-// routes that follow, and the entries of RIB records.
-
-//
-// DirectTaker and ThreadTaker also take a path's head (sink.h), but for
-// transit: its links are those of the head's ASNs, the rest handed on
-// before.
+// routes that follow, and the entries of RIB records. DirectTaker and
+// ThreadTaker also take a path's head (sink.h), but for transit: its links
+// are those of the head's ASNs, the rest handed on before.
 
 struct DirectTaker {
     static constexpr bool wantsSession = false;

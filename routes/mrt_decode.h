@@ -280,7 +280,7 @@ template <class Sink>
                                                   std::uint64_t ipv6, SharedPath &shared)
 {
     const Byte *p = a.asPath;
-    // (No AS_PATH has length 0.)
+    // (A route without AS_PATH has a length of 0 here.)
     if (a.asPathLength < 2 || a.asPathLength != 2 + 4 * std::size_t(p[1]) || p[0] != asSequence)
         return handPath<false, 4>(sink, a, damaged, ipv4, ipv6);
     const std::size_t n = p[1];
