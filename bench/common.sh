@@ -34,8 +34,17 @@ median() { tr ' ' '\n' | grep . | sort -n | awk '{v[NR] = $1} END {print v[int((
 fastest() { tr ' ' '\n' | grep . | sort -n | head -n 1; }
 
 # time_ms COMMAND: runs the shell command and prints its wall time in ms.
+# The clock is the shell's own where it has one (bash 5): a clock read by
+# running date would add two processes, some 3 to 8 ms, to every time.
 time_ms() {
   local s e
+  if [ -n "${EPOCHREALTIME:-}" ]; then
+    s=${EPOCHREALTIME/[.,]/}
+    eval "$1"
+    e=${EPOCHREALTIME/[.,]/}
+    echo $(( (10#$e - 10#$s) / 1000 ))
+    return
+  fi
   s=$(date +%s%N)
   eval "$1"
   e=$(date +%s%N)
