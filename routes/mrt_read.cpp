@@ -50,7 +50,7 @@ void mergeState(MRTState &into, const MRTState &from)
 
 namespace {
 
-// Cuts the whole records of B.bytes from POS to END into B's parts, from
+// Cuts the whole records of B.data from POS to END into B's parts, from
 // PART_FROM on: records passed over are dropped, a peer table is read
 // here, as the records after it refer to it. Leaves POS at the first
 // record not whole.
@@ -70,7 +70,7 @@ void cutRecords(SharedInput &si, Block &b, std::size_t end, std::size_t &pos, st
         }
         if (end - pos < mrtHeader)
             return;
-        const Byte *h = reinterpret_cast<const Byte *>(b.bytes.data() + pos);
+        const Byte *h = reinterpret_cast<const Byte *>(b.data + pos);
         const std::uint64_t length = get32(h + 8), size = mrtHeader + length;
         const unsigned type = get16(h + 4), subtype = get16(h + 6);
         if (!carriesRoutes(type, subtype)) {
@@ -107,20 +107,127 @@ void endRecords(SharedInput &si, const Block &b, std::size_t end, std::size_t po
     si.ended = true;
     if (si.skip != 0)
         setInputError(*si.in, recordCutShort(si.skipAt, si.skipLength, mrtHeader + si.skipLength - si.skip));
-    else if (end != pos)
-        setInputError(*si.in, cutShortAt(b.bytes.data() + pos, b.base + pos, end - pos));
-    else
+    else if (end != pos) {
+        // A record whose header is whole counts, as it does for readMRT.
+        si.reading.records += end - pos >= mrtHeader;
+        setInputError(*si.in, cutShortAt(b.data + pos, b.base + pos, end - pos));
+    } else {
         return;
+    }
     si.ok = false;
 }
 
+// Reads N bytes of IN from AT into BUF, fewer only where the input ends
+// first. Returns how many, or -1 with FAILURE set.
+ssize_t fillAt(Input &in, char *buf, std::size_t n, std::uint64_t at, Failure &failure)
+{
+    std::size_t got = 0;
+    while (got < n) {
+        const ssize_t r = readInputAt(in, buf + got, n - got, at + got, failure);
+        if (r < 0)
+            return -1;
+        if (r == 0)
+            break;
+        got += static_cast<std::size_t>(r);
+    }
+    return static_cast<ssize_t>(got);
+}
+
+// B holds a whole block of SI read by offset, [0, END) of it cut up to
+// POS, where a record begins that the block does not hold whole: its
+// header, and if it is to be decoded the rest of it, are read after END
+// and it is cut. The next block then passes over the bytes of it that it
+// holds. False, with SI ended, if reading fails or the input ends first.
+bool completeRecord(SharedInput &si, Block &b, std::size_t end, std::size_t &pos, std::size_t &partFrom)
+{
+    const std::size_t blockEnd = end;
+    auto readUpTo = [&](std::size_t to) {
+        b.bytes.resize(to);
+        b.data = b.bytes.data();
+        Failure failure;
+        const ssize_t n = fillAt(*si.in, b.bytes.data() + end, to - end, b.base + end, failure);
+        if (n < 0) {
+            setInputError(*si.in, failure);
+            si.ok = false;
+            si.ended = true;
+            return false;
+        }
+        end += static_cast<std::size_t>(n);
+        if (end == to)
+            return true;
+        endRecords(si, b, end, pos); // cut short
+        return false;
+    };
+    if (end - pos < mrtHeader && !readUpTo(pos + mrtHeader))
+        return false;
+    const Byte *h = reinterpret_cast<const Byte *>(b.data + pos);
+    const std::uint64_t size = mrtHeader + std::uint64_t(get32(h + 8));
+    if (carriesRoutes(get16(h + 4), get16(h + 6)) && size > end - pos && !readUpTo(pos + size))
+        return false;
+    cutRecords(si, b, end, pos, partFrom);
+    // The bytes after the block's end that it has taken, the next blocks
+    // pass over; the record's place says where it began, if the input ends
+    // inside it after all.
+    if (si.skip == 0) {
+        si.skipAt = b.base + pos - size;
+        si.skipLength = size - mrtHeader;
+    }
+    si.skip += end - blockEnd;
+    return true;
+}
+
 } // namespace
+
+bool readBlockAt(SharedInput &si, Block &b, Progress *progress)
+{
+    std::uint64_t at, ticket;
+    {
+        std::lock_guard<std::mutex> hold(si.lock);
+        if (si.ended)
+            return false;
+        ticket = si.claimed++;
+        at = si.claim;
+        si.claim += readBlock;
+    }
+    b.bytes.resize(readBlock);
+    b.data = b.bytes.data();
+    b.base = at;
+    b.parts.clear();
+    Failure failure;
+    const ssize_t n = fillAt(*si.in, b.bytes.data(), readBlock, at, failure);
+    std::unique_lock<std::mutex> hold(si.lock);
+    si.cutTurn.wait(hold, [&] { return si.turn == ticket || si.ended; });
+    if (si.ended)
+        return false;
+    if (progress != nullptr)
+        progressUpdate(*progress, si.reading.records);
+    if (n < 0) {
+        setInputError(*si.in, failure);
+        si.ok = false;
+        si.ended = true;
+    } else {
+        const std::size_t end = static_cast<std::size_t>(n);
+        std::size_t pos = 0, partFrom = 0;
+        cutRecords(si, b, end, pos, partFrom);
+        if (end < readBlock) // the end of the input
+            endRecords(si, b, end, pos);
+        else if (pos != end)
+            completeRecord(si, b, end, pos, partFrom);
+        if (pos != partFrom)
+            b.parts.push_back({partFrom, pos, si.peers});
+    }
+    ++si.turn;
+    hold.unlock();
+    si.cutTurn.notify_all();
+    return !b.parts.empty() || !si.ended;
+}
 
 bool readBlockOf(SharedInput &si, Block &b, Progress *progress)
 {
     if (si.ended)
         return false;
     b.bytes.resize(std::max(readBlock, 2 * si.carry.size()));
+    b.data = b.bytes.data();
     std::copy(si.carry.begin(), si.carry.end(), b.bytes.begin());
     std::size_t end = si.carry.size(), pos = 0, partFrom = 0;
     b.base = si.offset;
@@ -148,8 +255,10 @@ bool readBlockOf(SharedInput &si, Block &b, Progress *progress)
         b.base += pos;
         end -= pos;
         pos = partFrom = 0;
-        if (end == b.bytes.size())
+        if (end == b.bytes.size()) {
             b.bytes.resize(2 * b.bytes.size()); // a record longer than the block
+            b.data = b.bytes.data();
+        }
     }
     if (pos != partFrom)
         b.parts.push_back({partFrom, pos, si.peers});

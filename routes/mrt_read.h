@@ -5,6 +5,7 @@
 #define MRT_READ_H
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -76,15 +77,19 @@ struct Part {
 };
 struct Block {
     std::vector<char> bytes;
-    std::uint64_t base = 0; // where BYTES[0] stands in the input
+    const char *data = nullptr; // BYTES' data, as the records were cut
+    std::uint64_t base = 0;     // where BYTES[0] stands in the input
     std::vector<Part> parts;
 };
 
 // An input whose records the threads read in turn: each takes the next
 // block, cuts it after its last whole record and keeps the rest for the
-// next, then decodes its records while another reads.
+// next, then decodes its records while another reads. A regular file is
+// read by offset instead: each thread claims the next block and reads it
+// while others read theirs; the blocks are cut in the order claimed, each
+// after the record that crosses its end, read whole by its thread.
 struct SharedInput {
-    std::mutex lock; // held while a block is read and cut
+    std::mutex lock; // held while a block is claimed, or read and cut
     Input *in = nullptr;
     const Selection *select = nullptr;
     std::vector<char> carry;  // the start of a record that the last block cut
@@ -95,13 +100,22 @@ struct SharedInput {
     bool ended = false, ok = true;
     MRTState reading; // what reading shows: records, and the peer tables
     std::shared_ptr<const PeerTable> peers = std::make_shared<PeerTable>();
+    // Read by offset: where the next block to claim begins, how many have
+    // been claimed, and the number of the one to cut next.
+    bool positioned = false;
+    std::uint64_t claim = 0, claimed = 0, turn = 0;
+    std::condition_variable cutTurn; // told when TURN moves on, or ENDED is set
 };
 
 // Reads the next block of SI into B, its parts cut; false once there is
 // none (SI.ended, and SI.ok false if the input failed or ended inside a
 // record, IN.failure saying why). PROGRESS, if not null, is shown before
-// every read.
+// every read. Called with SI.lock held.
 bool readBlockOf(SharedInput &si, Block &b, Progress *progress);
+
+// readBlockOf for SI read by offset, called without SI.lock: the block is
+// claimed and cut under it, read outside it.
+bool readBlockAt(SharedInput &si, Block &b, Progress *progress);
 
 // One of the threads that read SI, with a sink that MAKE_SINK makes: blocks
 // in turn, each decoded with a state of its own (on its own stack, so that
@@ -117,12 +131,17 @@ void readAndDecode(SharedInput &si, MRTState &total, MakeSink &makeSink, Progres
     try {
         auto sink = makeSink();
         for (;;) {
-            {
+            bool more;
+            if (si.positioned) {
+                more = readBlockAt(si, b, progress);
+            } else {
                 std::lock_guard<std::mutex> hold(si.lock);
-                if (!readBlockOf(si, b, progress)) {
-                    mergeState(total, state);
-                    return;
-                }
+                more = readBlockOf(si, b, progress);
+            }
+            if (!more) {
+                std::lock_guard<std::mutex> hold(si.lock);
+                mergeState(total, state);
+                return;
             }
             if (faultHere("records", "memory"))
                 throw std::bad_alloc();
@@ -132,7 +151,7 @@ void readAndDecode(SharedInput &si, MRTState &total, MakeSink &makeSink, Progres
                     peers = part.peers.get();
                 }
                 for (std::size_t at = part.from; at < part.to;) {
-                    const Byte *rec = reinterpret_cast<const Byte *>(b.bytes.data() + at);
+                    const Byte *rec = reinterpret_cast<const Byte *>(b.data + at);
                     const std::size_t size = mrtHeader + get32(rec + 8);
                     const unsigned type = get16(rec + 4), subtype = get16(rec + 6);
                     if (carriesRoutes(type, subtype) && !(type == typeTableDumpV2 && subtype == peerIndexTable) &&
@@ -144,8 +163,11 @@ void readAndDecode(SharedInput &si, MRTState &total, MakeSink &makeSink, Progres
             sink.batchDone();
         }
     } catch (...) {
-        std::lock_guard<std::mutex> hold(si.lock);
-        si.ended = true;
+        {
+            std::lock_guard<std::mutex> hold(si.lock);
+            si.ended = true;
+        }
+        si.cutTurn.notify_all();
         throw;
     }
 }
@@ -160,6 +182,8 @@ bool readMRTOnThreads(Input &in, MRTState &state, const Selection &select, unsig
     SharedInput si;
     si.in = &in;
     si.select = &select;
+    si.positioned = positionedInput(in, si.claim);
+    si.offset = si.claim;
     MRTState decoded; // the counts of every thread, added under SI.lock
     Workers pool;
     try {
@@ -170,6 +194,7 @@ bool readMRTOnThreads(Input &in, MRTState &state, const Selection &select, unsig
             std::lock_guard<std::mutex> hold(si.lock);
             si.ended = true;
         }
+        si.cutTurn.notify_all();
         throw;
     }
     pool.join();

@@ -346,6 +346,36 @@ ssize_t readInput(Input &input, char *buf, std::size_t n)
     return pull(in, buf, n);
 }
 
+bool positionedInput(Input &input, std::uint64_t &next)
+{
+    InputState &in = *input.state;
+    std::uint64_t at = 0;
+    if (!in.decoders.empty() || in.pump != nullptr || !sourcePosition(in.source, at))
+        return false;
+    // Every byte read so far came from the file, the content from its start.
+    const std::uint64_t read = in.rawBytes.load(std::memory_order_relaxed);
+    if (read > at)
+        return false;
+    // What was read ahead and not handed out is read again where it lies.
+    const std::size_t held = in.head.size() - in.headUsed;
+    in.contentStart = at - read;
+    next = read - held;
+    in.head.clear();
+    in.head.shrink_to_fit();
+    in.headUsed = 0;
+    in.rawBytes.fetch_sub(held, std::memory_order_relaxed);
+    return true;
+}
+
+ssize_t readInputAt(Input &input, char *buf, std::size_t n, std::uint64_t at, Failure &failure)
+{
+    InputState &in = *input.state;
+    const ssize_t r = sourceReadAt(in.source, buf, n, in.contentStart + at, failure);
+    if (r > 0)
+        in.rawBytes.fetch_add(static_cast<std::uint64_t>(r), std::memory_order_relaxed);
+    return r;
+}
+
 bool peekInput(Input &input, std::size_t n, std::string_view &ahead)
 {
     InputState &in = *input.state;

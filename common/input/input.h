@@ -72,6 +72,18 @@ ssize_t readInput(Input &in, char *buf, std::size_t n);
 constexpr ssize_t noBuffer = -2;
 ssize_t takeInput(Input &in, std::vector<char> &buf, std::size_t &from);
 
+// Reading at any offset, on several threads at once, where IN is a
+// regular file taken as it is (not compressed). positionedInput tells
+// whether it can be read so; if it can, it sets NEXT to the offset in the
+// content of the first byte readInput has not handed out, and IN is read
+// from then on with readInputAt alone (what readInput had read ahead is
+// read again where it lies). readInputAt reads up to N bytes of content
+// from offset AT into BUF, on any thread; it returns how many (0 at the
+// end), or -1 with FAILURE set, and sets nothing of IN's but the count of
+// bytes read.
+bool positionedInput(Input &in, std::uint64_t &next);
+ssize_t readInputAt(Input &in, char *buf, std::size_t n, std::uint64_t at, Failure &failure);
+
 // Sets AHEAD to the first N bytes of IN's content not yet read (fewer if
 // it ends first), reading ahead and keeping what it reads for readInput.
 // False if reading failed (IN.failure says why).

@@ -60,6 +60,7 @@ struct InputState {
     std::atomic<std::uint64_t> rawBytes{0}; // bytes read from the source, compressed or not
     std::unique_ptr<Pump> pump; // the decompressing thread, once started
     bool unendedLine = false;   // the line readers met a last line with no newline
+    std::uint64_t contentStart = 0; // where the content begins in the file, once positionedInput has found it
     InputState();
     ~InputState();
 };

@@ -106,6 +106,35 @@ void closeSource(Source &s)
     s.named = false;
 }
 
+bool sourcePosition(const Source &s, std::uint64_t &at)
+{
+    struct stat st;
+    if (s.calls != &fileCalls || fstat(s.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const off_t here = lseek(s.fd, 0, SEEK_CUR);
+    if (here < 0)
+        return false;
+    at = static_cast<std::uint64_t>(here);
+    return true;
+}
+
+ssize_t sourceReadAt(const Source &s, char *buf, std::size_t n, std::uint64_t at, Failure &failure)
+{
+    for (;;) {
+        if (faultHere("read", "read")) {
+            failure = systemFailure(EIO);
+            return -1;
+        }
+        const ssize_t r = pread(s.fd, buf, n, static_cast<off_t>(at));
+        if (r >= 0)
+            return r;
+        if (errno != EINTR) {
+            failure = systemFailure(errno);
+            return -1;
+        }
+    }
+}
+
 Source::~Source()
 {
     closeSource(*this);

@@ -71,4 +71,13 @@ inline void sourceStop(Source &s)
 // Lets go of what S holds; it is no longer opened.
 void closeSource(Source &s);
 
+// Where S is a regular file: the offset in it of the next byte a read
+// gives, in AT. False for anything else (a pipe, a download).
+bool sourcePosition(const Source &s, std::uint64_t &at);
+
+// Reads up to N bytes of the regular file S from byte AT into BUF, on any
+// thread, as others do the same, where reads do not move. Returns how many
+// (0 at the end), or -1 with FAILURE set.
+ssize_t sourceReadAt(const Source &s, char *buf, std::size_t n, std::uint64_t at, Failure &failure);
+
 #endif
