@@ -32,10 +32,11 @@ bool readMRT(Input &in, MRTState &state, const Selection &select, Sink &sink, Pr
 
 // readMRT on THREADS threads, for IN not compressed and a consumer to whom
 // the order of the routes does not matter: the threads take turns reading
-// the next block of records and cutting it after its last whole record,
-// then each decodes its block at once, on the core that read it, into a
-// sink of its own that MAKE_SINK() makes; its batchDone() is called after
-// each block.
+// the next block of records and cutting it after its last whole record
+// (a regular file's blocks are read at once, each by offset, and cut in
+// turn), then each decodes its block at once, on the core that read it,
+// into a sink of its own that MAKE_SINK() makes; its batchDone() is called
+// after each block.
 template <class MakeSink>
 bool readMRTOnThreads(Input &in, MRTState &state, const Selection &select, unsigned threads, MakeSink makeSink,
                       Progress *progress = nullptr);
