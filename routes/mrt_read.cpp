@@ -141,22 +141,28 @@ ssize_t fillAt(Input &in, char *buf, std::size_t n, std::uint64_t at, Failure &f
 bool completeRecord(SharedInput &si, Block &b, std::size_t end, std::size_t &pos, std::size_t &partFrom)
 {
     const std::size_t blockEnd = end;
+    // Reads up to TO, the room growing at most twice over at a time, so
+    // that a length that lies costs no more than the bytes that are there.
     auto readUpTo = [&](std::size_t to) {
-        b.bytes.resize(to);
-        b.data = b.bytes.data();
-        Failure failure;
-        const ssize_t n = fillAt(*si.in, b.bytes.data() + end, to - end, b.base + end, failure);
-        if (n < 0) {
-            setInputError(*si.in, failure);
-            si.ok = false;
-            si.ended = true;
-            return false;
+        while (end < to) {
+            const std::size_t next = std::min(to, std::max(end + readBlock, 2 * end));
+            b.bytes.resize(next);
+            b.data = b.bytes.data();
+            Failure failure;
+            const ssize_t n = fillAt(*si.in, b.bytes.data() + end, next - end, b.base + end, failure);
+            if (n < 0) {
+                setInputError(*si.in, failure);
+                si.ok = false;
+                si.ended = true;
+                return false;
+            }
+            end += static_cast<std::size_t>(n);
+            if (end < next) {
+                endRecords(si, b, end, pos); // cut short
+                return false;
+            }
         }
-        end += static_cast<std::size_t>(n);
-        if (end == to)
-            return true;
-        endRecords(si, b, end, pos); // cut short
-        return false;
+        return true;
     };
     if (end - pos < mrtHeader && !readUpTo(pos + mrtHeader))
         return false;

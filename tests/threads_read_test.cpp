@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -188,12 +189,23 @@ TEST(ThreadsRead, RecordsAcrossBlocks)
     ASSERT_GT(d.size(), 20 * readBlock);
     cuts.insert(cuts.end(), {5 * readBlock, 5 * readBlock + 5, d.size() - 1, d.size()});
 
+    std::vector<Bytes> dumps;
+    for (const std::size_t cut : cuts)
+        dumps.push_back(d.substr(0, cut));
+    const Bytes whole = d;
+    // And a record whose length lies, across a block's end: it claims
+    // 4 GiB, and the dump ends 100 KiB into it.
+    Bytes lie = ribOf(sequence, 3000);
+    lie[8] = lie[9] = lie[10] = '\xff';
+    fillTo(nearEndOfBlock(1000));
+    dumps.push_back(d + lie.substr(0, 100000));
+
     const std::string file = folder() + "/dump.mrt";
-    for (const std::size_t cut : cuts) {
-        const Bytes bytes = d.substr(0, cut);
+    for (const Bytes &bytes : dumps) {
+        const std::size_t cut = bytes.size();
         std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
         const Reading one = readDump(file, 1);
-        EXPECT_EQ(one.ok, cut == d.size()) << cut;
+        EXPECT_EQ(one.ok, bytes == whole) << cut;
         EXPECT_FALSE(one.paths.empty()) << cut;
         for (const unsigned threads : {2u, 3u}) {
             const Reading many = readDump(file, threads);
@@ -209,6 +221,10 @@ TEST(ThreadsRead, RecordsAcrossBlocks)
     }
     std::remove(file.c_str());
     rmdir(folder().c_str());
+    // The lie read as far as the bytes go, not made room for at once.
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(usage.ru_maxrss, 1024L * 1024) << "peak KiB";
 }
 
 } // namespace
