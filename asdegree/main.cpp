@@ -637,6 +637,8 @@ Options parseOptions(int argc, char **argv)
     }
     if (const std::string wrong = selectionWrong(settings.select); !wrong.empty())
         usageError(wrong);
+    if (const std::string wrong = netSettingsWrong(); !wrong.empty())
+        usageError(wrong);
     settings.threads = o.input.threads != 0 ? o.input.threads : usableCores();
     settings.progress = !quiet && stderrIsTerminal();
     const bool links = o.links;

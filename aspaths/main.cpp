@@ -17,6 +17,7 @@
 #include "input.h"
 #include "io.h"
 #include "mrt_read.h"
+#include "net.h"
 #include "options.h"
 #include "path_output.h"
 #include "progress.h"
@@ -370,6 +371,8 @@ int run(int argc, char **argv)
         }
     }
     if (const std::string wrong = selectionWrong(settings.select); !wrong.empty())
+        usageError(wrong);
+    if (const std::string wrong = netSettingsWrong(); !wrong.empty())
         usageError(wrong);
     settings.progress = !quiet && stderrIsTerminal();
     setInputThreads(input.threads != 0 ? input.threads : usableCores());

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <stdexcept>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -17,6 +18,7 @@
 #include <curl/curl.h>
 #include <dlfcn.h>
 
+#include "asn.h"
 #include "fault.h"
 #include "workers.h"
 
@@ -99,6 +101,25 @@ constexpr std::size_t blockSize = 256 * 1024;
 // one started ahead of its turn.
 constexpr std::size_t nearRoom = 32, farRoom = std::size_t(-1);
 
+// The whole number of the environment variable NAME, if it is set, into
+// VALUE; what is wrong with it if it is not a whole number from LEAST to
+// MOST, as a usage error says it; "" if nothing is.
+std::string wholeSetting(const char *name, std::uint64_t least, std::uint64_t most, double &value)
+{
+    const char *text = std::getenv(name);
+    if (text == nullptr || *text == '\0')
+        return "";
+    std::uint64_t n;
+    if (!wholeNumber(text, text + std::strlen(text), most, n) || n < least)
+        return std::string("invalid ") + name + ": '" + text + "' (a whole number, " + std::to_string(least) +
+               " to " + std::to_string(most) + ")";
+    value = double(n);
+    return "";
+}
+
+// The most bytes a second that ASPATHS_MIN_RATE may ask for: 1 TB/s.
+constexpr std::uint64_t mostRate = 1000000000000ull;
+
 NetSettings netSettings()
 {
     NetSettings s;
@@ -113,14 +134,9 @@ NetSettings netSettings()
     };
     seconds("ASPATHS_STALL_SECONDS", s.stall);
     seconds("ASPATHS_RETRY_PAUSE", s.pause);
-    seconds("ASPATHS_MIN_RATE_SECONDS", s.rateSeconds);
-    const char *rate = std::getenv("ASPATHS_MIN_RATE");
-    if (rate != nullptr && *rate != '\0') {
-        char *end = nullptr;
-        const double v = std::strtod(rate, &end);
-        if (*end == '\0' && v >= 0)
-            s.minRate = v;
-    }
+    // Checked with the options (netSettingsWrong): a wrong one never gets here.
+    wholeSetting("ASPATHS_MIN_RATE_SECONDS", 1, 86400, s.rateSeconds);
+    wholeSetting("ASPATHS_MIN_RATE", 0, mostRate, s.minRate);
     for (const char *name : {"CURL_CA_BUNDLE", "SSL_CERT_FILE"}) {
         const char *file = std::getenv(name);
         if (file != nullptr && *file != '\0') {
@@ -133,6 +149,15 @@ NetSettings netSettings()
 
 } // namespace
 
+std::string netSettingsWrong()
+{
+    double ignored;
+    std::string wrong = wholeSetting("ASPATHS_MIN_RATE", 0, mostRate, ignored);
+    if (wrong.empty())
+        wrong = wholeSetting("ASPATHS_MIN_RATE_SECONDS", 1, 86400, ignored);
+    return wrong;
+}
+
 struct Download {
     std::string url;
     NetSettings settings = netSettings();
@@ -143,6 +168,7 @@ struct Download {
     std::atomic<bool> stop{false};       // the reader has gone
     std::atomic<std::uint64_t> size{0};  // the file's length, once known
     std::uint64_t received = 0;          // bytes of the file handed on
+    std::string stalled;                 // how the last try that was resumed stalled, if it did
     Failure failure;                     // why it failed; set before the queue closes
     Workers thread;                      // last: joined first
 
@@ -296,20 +322,22 @@ bool answerIsTheFile(Try &t, FileSeen &file)
         d.size = file.length;
         return true;
     }
+    // A try that resumes a stall says the stall too, which is the first fault.
     const std::string at = std::to_string(t.from);
+    const std::string resume = (d.stalled.empty() ? "" : d.stalled + ", and ") + "the server would not resume the download at byte ";
     if (t.status != 206) {
-        setNetworkFailure(d, "the server would not resume the download at byte " + at + ": status " +
+        setNetworkFailure(d, resume + at + ": status " +
                                  std::to_string(t.status) + " where a range was asked");
         return false;
     }
     std::uint64_t first = 0, total = 0;
     if (!rangeOf(t.contentRange, first, total) || first != t.from) {
-        setNetworkFailure(d, "the server would not resume the download at byte " + at + ": it answered with " +
+        setNetworkFailure(d, resume + at + ": it answered with " +
                                  (t.contentRange.empty() ? "no range" : "the range '" + t.contentRange + "'"));
         return false;
     }
     if (file.length != 0 && total != file.length) {
-        setNetworkFailure(d, "the server would not resume the download at byte " + at + ": the file is " +
+        setNetworkFailure(d, resume + at + ": the file is " +
                                  std::to_string(total) + " bytes long now, " + std::to_string(file.length) +
                                  " before");
         return false;
@@ -445,17 +473,18 @@ Outcome outcomeOf(Download &d, const Try &t, CURLcode code, const char *error, u
         return Outcome::Failed;
     if (t.stalled || t.slow) {
         const unsigned most = d.settings.resumeStalls ? d.settings.tries : 0;
-        if (++tries <= most)
-            return Outcome::Retry;
         char how[96];
         if (t.stalled)
             std::snprintf(how, sizeof how, "no byte for %g s", d.settings.stall);
         else
             std::snprintf(how, sizeof how, "below %g bytes/s for %g s", d.settings.minRate, d.settings.rateSeconds);
-        setNetworkFailure(d, std::string("the connection stalled: ") + how + ", at byte " + at +
-                                 (most == 0 ? "" : ", and " + std::to_string(most) + " tries to resume it failed"));
+        d.stalled = std::string("the connection stalled: ") + how + ", at byte " + at;
+        if (++tries <= most)
+            return Outcome::Retry;
+        setNetworkFailure(d, d.stalled + (most == 0 ? "" : ", and " + std::to_string(most) + " tries to resume it failed"));
         return Outcome::Failed;
     }
+    d.stalled.clear(); // this try did not stall
     const bool short_ = code == CURLE_OK && t.file->length != 0 && d.received < t.file->length;
     if (code == CURLE_OK && !short_)
         return Outcome::Done;
@@ -519,12 +548,10 @@ Outcome tryOnce(Download &d, FileSeen &file, unsigned &tries)
     return outcomeOf(d, t, code, error, tries);
 }
 
-// The thread of D: tries until the file is whole, it fails, or the reader
-// goes; the queue is closed behind the last block however it ends, and
-// memory that runs out is said as such.
-void fetch(Download &d)
+// Tries until D's file is whole, it fails, or the reader goes, pausing
+// between tries.
+void fetchTries(Download &d)
 {
-    ClosesQueue<std::vector<char>> closes{d.queue};
     std::string why;
     if (loadCurl(why) == nullptr) {
         setNetworkFailure(d, "cannot load libcurl, which reading a URL needs: " + why);
@@ -533,26 +560,55 @@ void fetch(Download &d)
     FileSeen file;
     unsigned tries = 0;
     for (;;) {
-        Outcome o;
-        try {
-            if (faultHere("download", "memory"))
-                throw std::bad_alloc();
-            o = tryOnce(d, file, tries);
-        } catch (const std::bad_alloc &) {
-            d.failure = Failure{};
-            d.failure.kind = FailureKind::OutOfMemory;
-            o = Outcome::Failed;
-        }
-        if (o != Outcome::Retry)
+        if (faultHere("download", "memory"))
+            throw std::bad_alloc();
+        if (faultHere("download", "error"))
+            throw std::runtime_error("made to fail on purpose");
+        if (tryOnce(d, file, tries) != Outcome::Retry)
             break;
         // A growing pause, cut short if the reader goes.
         const auto until = Clock::now() + std::chrono::duration<double>(d.settings.pause * double(1u << (tries - 1)));
         while (!d.stop && Clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+// Sets D's failure to what the exception E says: memory that ran out, or
+// anything else that ended the thread, so that no download cut short by it
+// passes as whole.
+void setThrownFailure(Download &d, const std::exception_ptr &e)
+{
+    d.failure = Failure{};
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::bad_alloc &) {
+        d.failure.kind = FailureKind::OutOfMemory;
+    } catch (const std::exception &x) {
+        setNetworkFailure(d, std::string("the download failed: ") + x.what());
+    } catch (...) {
+        setNetworkFailure(d, "the download failed");
+    }
+}
+
+// The thread of D: the queue is closed behind the last block however it
+// ends, and whatever ends it is D's failure, set before the queue closes.
+void fetch(Download &d)
+{
+    ClosesQueue<std::vector<char>> closes{d.queue};
+    try {
+        fetchTries(d);
+    } catch (...) {
+        setThrownFailure(d, std::current_exception());
+    }
     // What came before a failure is the reader's too.
-    if (!d.filling.empty())
-        d.queue.push(std::move(d.filling));
+    try {
+        if (faultHere("download", "end"))
+            throw std::runtime_error("made to fail on purpose");
+        if (!d.filling.empty())
+            d.queue.push(std::move(d.filling));
+    } catch (...) {
+        setThrownFailure(d, std::current_exception());
+    }
 }
 
 std::mutex prefetchLock;
@@ -601,7 +657,11 @@ ssize_t readDownload(Download &d, char *buf, std::size_t n, Failure &failure)
         d.used = 0;
         if (!d.queue.pop(d.current)) {
             d.current.clear();
-            d.thread.wait(); // the failure, if any, is set
+            try {
+                d.thread.join(); // the failure, if any, is set
+            } catch (...) { // what the thread could not keep as its failure
+                setThrownFailure(d, std::current_exception());
+            }
             if (!d.failure)
                 return 0;
             failure = d.failure;

@@ -35,6 +35,12 @@ struct NetSettings {
     std::string caBundle;    // the certificate authorities to trust, if not the system's
 };
 
+// What is wrong with the settings of the environment that are whole
+// numbers, ASPATHS_MIN_RATE (0 to 10^12; 0 turns the bound off) and
+// ASPATHS_MIN_RATE_SECONDS (1 to 86400), in the words of a usage error
+// that names the variable; "" if nothing is. Checked with the options.
+std::string netSettingsWrong();
+
 // True if OPERAND is an http:// or https:// URL (the scheme in any case).
 bool isURL(const std::string &operand);
 

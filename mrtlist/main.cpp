@@ -161,6 +161,8 @@ Request parseOptions(int argc, char **argv)
     }
     if (optind != argc)
         usageError(std::string("extra operand '") + argv[optind] + "'");
+    if (const std::string wrong = netSettingsWrong(); !wrong.empty())
+        usageError(wrong);
     if (int(r.ribs) + int(r.updates) + int(r.listCollectors) != 1)
         usageError("give one of --ribs, --updates and --list-collectors");
     if (r.ribs != (r.atText != nullptr))

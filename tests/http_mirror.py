@@ -20,6 +20,8 @@ folders as Apache-style index pages. A path that begins with
   stall:K        K bytes, then nothing
   rate:B         the file at B bytes a second
   drip:S         the headers, then a byte every S seconds
+  dripnorange:S  the first request drips as drip:S; later ones answer 200,
+                 whole, whatever range was asked
   silent         the request read, then no answer at all
   replaced:K     no ETag, only Last-Modified; the first request ends at byte K,
                  and later ones find the file replaced by another of the same
@@ -199,7 +201,7 @@ class Handler(BaseHTTPRequestHandler):
         rate = int(arg) if fault == "rate" else 0
         at = start
         try:
-            while fault == "drip" and at < end:
+            while (fault == "drip" or (fault == "dripnorange" and nth == 1)) and at < end:
                 self.wfile.write(data[at:at + 1])
                 self.wfile.flush()
                 at += 1
@@ -221,7 +223,7 @@ class Handler(BaseHTTPRequestHandler):
 
 def status_ranged(ranged, fault, nth, if_range, etag):
     """True if the answer to a range request is the range asked."""
-    return ranged.startswith("bytes=") and not (fault == "norange" and nth > 1) and \
+    return ranged.startswith("bytes=") and not (fault in ("norange", "dripnorange") and nth > 1) and \
         (if_range is None or if_range == etag)
 
 

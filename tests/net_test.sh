@@ -124,6 +124,26 @@ set -e
   [[ "$err" =~ ^asdegree:\ $url/_fault/drip:0\.2/rib\.gz:\ the\ connection\ stalled:\ below\ 1000\ bytes/s\ for\ 1\ s,\ at\ byte\ [0-9]+,\ and\ 3\ tries\ to\ resume\ it\ failed$ ]] ||
   fail "a dripping download: $status '$err'"
 passed=$((passed + 1))
+# A stall that a server will not resume says both.
+set +e
+err=$(ASPATHS_MIN_RATE=1000 ASPATHS_MIN_RATE_SECONDS=1 timeout 120 "$build/asdegree" "$url/_fault/dripnorange:0.2/rib.gz" 2>&1 > "$tmp/out")
+status=$?
+set -e
+[ "$status" = 1 ] && [ ! -s "$tmp/out" ] &&
+  [[ "$err" =~ ^asdegree:\ $url/_fault/dripnorange:0\.2/rib\.gz:\ the\ connection\ stalled:\ below\ 1000\ bytes/s\ for\ 1\ s,\ at\ byte\ ([0-9]+),\ and\ the\ server\ would\ not\ resume\ the\ download\ at\ byte\ ([0-9]+):\ status\ 200\ where\ a\ range\ was\ asked$ ]] &&
+  [ "${BASH_REMATCH[1]}" = "${BASH_REMATCH[2]}" ] ||
+  fail "a dripping download not resumed: $status '$err'"
+passed=$((passed + 1))
+# A bad setting of the environment is a usage error, before any download.
+for setting in ASPATHS_MIN_RATE=abc ASPATHS_MIN_RATE_SECONDS=0; do
+  set +e
+  err=$(env "$setting" "$build/asdegree" "$url/rib.gz" 2>&1 > "$tmp/out")
+  status=$?
+  set -e
+  [ "$status" = 2 ] && [ ! -s "$tmp/out" ] && [[ "$err" == "asdegree: invalid ${setting%%=*}: '${setting#*=}' "* ]] ||
+    fail "a bad $setting: $status '$err'"
+  passed=$((passed + 1))
+done
 set +e
 err=$("$build/asdegree" "$url/_fault/html/rib.gz?token=x" 2>&1 > "$tmp/out")
 status=$?
@@ -187,6 +207,18 @@ if [ "${3:-0}" = 1 ]; then
     [ "$err" = "asdegree: $url/rib.gz: cannot load libcurl, which reading a URL needs: libcurl.so.4: made to fail on purpose" ] ||
     fail "libcurl that cannot be loaded: $status '$err'"
   passed=$((passed + 1))
+  # Any other exception that ends the downloading thread, between tries
+  # or once the last try is done, is the download's failure: never an end.
+  for fault in download:error:1 download:error:2 download:end; do
+    set +e
+    err=$(ASPATHS_FAULT=$fault timeout 60 "$build/asdegree" "$url/_fault/drop:5000/rib.gz?$fault" 2>&1 > "$tmp/out")
+    status=$?
+    set -e
+    [ "$status" = 1 ] && [ ! -s "$tmp/out" ] &&
+      [ "$err" = "asdegree: $url/_fault/drop:5000/rib.gz?$fault: the download failed: made to fail on purpose" ] ||
+      fail "an exception on the downloading thread, $fault: $status '$err'"
+    passed=$((passed + 1))
+  done
   for fault in download:memory:1 download:memory:2 body:memory:1 body:memory:5; do
     set +e
     err=$(ASPATHS_FAULT=$fault timeout 60 "$build/asdegree" "$url/_fault/drop:5000/rib.gz" 2>&1 > "$tmp/out")

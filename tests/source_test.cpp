@@ -3,9 +3,11 @@
 // refused; and a gzip'd download read through the whole input layer.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -114,6 +116,38 @@ TEST(Source, FileWholeAndSized)
     EXPECT_FALSE(openFileSource(missing, "/nonexistent/routes.txt", failure));
     EXPECT_EQ(failure.kind, FailureKind::ReadError);
     EXPECT_FALSE(sourceOpened(missing));
+}
+
+// The settings of the environment that are whole numbers are checked as
+// options are: a wrong one is named, never passed over.
+TEST(Source, NetSettingsCheckedLikeOptions)
+{
+    struct Case {
+        const char *rate, *seconds; // nullptr: not set
+        const char *wrong;          // the start of the message, "" for none
+    } cases[] = {
+        {nullptr, nullptr, ""},
+        {"0", nullptr, ""}, // the bound turned off
+        {"1024", "60", ""},
+        {"", "", ""},       // set but empty: as not set
+        {"abc", nullptr, "invalid ASPATHS_MIN_RATE: 'abc'"},
+        {"-1", nullptr, "invalid ASPATHS_MIN_RATE: '-1'"},
+        {"1.5", nullptr, "invalid ASPATHS_MIN_RATE: '1.5'"},
+        {"99999999999999999999", nullptr, "invalid ASPATHS_MIN_RATE: '99999999999999999999'"},
+        {nullptr, "x", "invalid ASPATHS_MIN_RATE_SECONDS: 'x'"},
+        {nullptr, "0", "invalid ASPATHS_MIN_RATE_SECONDS: '0'"},
+        {nullptr, "86401", "invalid ASPATHS_MIN_RATE_SECONDS: '86401'"},
+        {"10", "-5", "invalid ASPATHS_MIN_RATE_SECONDS: '-5'"},
+    };
+    for (const Case &c : cases) {
+        for (auto [name, value] : {std::pair{"ASPATHS_MIN_RATE", c.rate}, std::pair{"ASPATHS_MIN_RATE_SECONDS", c.seconds}})
+            value != nullptr ? setenv(name, value, 1) : unsetenv(name);
+        const std::string wrong = netSettingsWrong();
+        EXPECT_EQ(wrong.substr(0, std::strlen(c.wrong)), c.wrong) << wrong;
+        EXPECT_EQ(wrong.empty(), *c.wrong == '\0') << wrong;
+    }
+    unsetenv("ASPATHS_MIN_RATE");
+    unsetenv("ASPATHS_MIN_RATE_SECONDS");
 }
 
 TEST_F(Mirror, DownloadWholeDroppedAndRefused)
