@@ -40,7 +40,9 @@ struct PathLineCheck {
         if (const char *at = static_cast<const char *>(std::memchr(begin, '@', end - begin));
             at != nullptr && onlyPathBytes(begin, at) && peersTail(at, end))
             return;
-        const bool record = std::memchr(begin, '|', end - begin) != nullptr;
+        // A "|" behind no record type ("Error | 404") is junk, not a route record.
+        const bool record = std::memchr(begin, '|', end - begin) != nullptr &&
+                            recordLine({begin, std::size_t(end - begin)}) != RecordLine::UnknownType;
         if (!record)
             junk.fetch_add(1, std::memory_order_relaxed);
         std::lock_guard<std::mutex> hold(lock);

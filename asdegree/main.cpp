@@ -250,16 +250,11 @@ bool readRecordsInto(Input &in, const Settings &settings, Progress &progress, co
     // The sessions of routes are told only of route records, as selecting tells them.
     const bool selecting = selects(settings.select) || settings.eachFamily || Taker::wantsSession;
     std::vector<std::int64_t> path;
-    // Routes are the lines that are neither of the others.
-    std::uint64_t lines = 0, others = 0, unselected = 0, routes6 = 0;
+    std::uint64_t lines = 0, unselected = 0, routes = 0, routes6 = 0;
     std::uint64_t unassigned = 0; // paths cut at an ASN no registry gave out
     const AssignedASNs *assigned = settings.select.assigned.get();
     std::uint64_t firstPathLine = 0; // its number; 0 for none
-    auto notRoute = [&](std::string_view line) {
-        ++others;
-        if (firstPathLine == 0 && lineKind(line) == LineKind::PathLine)
-            firstPathLine = lines;
-    };
+    Ledger ledger;
     bool ok = forEachLine(
         in,
         [&](const char *begin, const char *end) {
@@ -267,20 +262,43 @@ bool readRecordsInto(Input &in, const Settings &settings, Progress &progress, co
             ++lines;
             if constexpr (Taker::wantsSession)
                 taker.ribText(line);
+            // The ledger counts each line by its kind; what is ranked is
+            // what aspaths writes, so that this stays 'aspaths | asdegree'.
+            const RecordLine kind = recordLine(line);
+            const bool route = kind == RecordLine::Route;
+            if (route)
+                ledger.routeData = true;
+            else if (noteRecordLine(ledger, lines, line, kind) && firstPathLine == 0)
+                firstPathLine = lines;
             bool ipv6 = false; // known where routes are selected
             if (selecting) {
                 const Chosen chosen = recordSelected(line, settings.select, ipv6);
-                if (chosen == Chosen::Unselected)
+                if (chosen == Chosen::NotRoute && route)
+                    noteUnreadable(ledger, lines, "a route record with no prefix in its 6th field");
+                if (chosen == Chosen::Unselected) {
                     ++unselected;
-                if (chosen == Chosen::NotRoute)
-                    notRoute(line);
+                    if (route)
+                        notePassed(ledger, Passed::Unselected);
+                }
                 if (chosen != Chosen::Selected)
                     return;
             }
-            if (!takeRecordPath(line, path)) {
-                notRoute(line);
+            const std::string_view field = getASPATH(line);
+            if (field.data() == nullptr) {
+                if (route)
+                    noteUnreadable(ledger, lines, "a route record with no path field");
                 return;
             }
+            path.clear();
+            const char *fieldEnd = field.data() + field.size();
+            const char *stop = forEachPathASN(field.data(), fieldEnd,
+                                              [&](ASN as, const char *, const char *) { path.push_back(as); });
+            if (route && pathReadWhole(stop, fieldEnd))
+                ++ledger.read;
+            else if (route)
+                noteUnreadable(ledger, lines, "its path holds text that is no AS number",
+                               quoted({stop, std::size_t(fieldEnd - stop)}));
+            ++routes;
             std::size_t n = path.size();
             if (settings.select.sanitize)
                 n = sanitizedLength(path.data(), n, assigned, unassigned);
@@ -295,7 +313,7 @@ bool readRecordsInto(Input &in, const Settings &settings, Progress &progress, co
             taker.take(path.data(), n, !ipv6, ipv6);
             routes6 += ipv6;
         },
-        [&] { progressUpdate(progress, lines - others - unselected); });
+        [&] { progressUpdate(progress, routes); });
     finish();
     progressEnd(progress);
     if (!ok)
@@ -303,7 +321,7 @@ bool readRecordsInto(Input &in, const Settings &settings, Progress &progress, co
     std::string feedStats;
     if (ok && !endFeed(inputName(in), feedStats))
         ok = false;
-    const std::uint64_t routes = lines - others - unselected;
+    const std::uint64_t others = lines - routes - unselected;
     sayWarning(inputName(in), noneSelected(settings.select, routes, routes + unselected));
     if (routes != 0)
         warnIfFamilyMissing(inputName(in), settings, routes - routes6, routes6, routes + unselected);
@@ -311,12 +329,13 @@ bool readRecordsInto(Input &in, const Settings &settings, Progress &progress, co
         say(inputName(in), "text: " + std::to_string(lines) + " lines, " + std::to_string(routes) +
                                " routes ranked, " + std::to_string(others) + " not route records, " +
                                std::to_string(unselected) + " not selected" +
-                               unassignedStats(settings.select, unassigned) + feedStats);
+                               unassignedStats(settings.select, unassigned) + "; lines " + ledgerStats(ledger) +
+                               feedStats);
     if (ok && firstPathLine != 0) {
         say(inputName(in), "line " + std::to_string(firstPathLine) + ": a path line among route records");
-        ok = false;
+        return false;
     }
-    return ok;
+    return sayVerdict(inputName(in), judgeLedger(ledger, Judged{inputNamed(in)})) && ok;
 }
 
 // Reads the routes of the text route records of IN into the table: with
@@ -464,7 +483,7 @@ bool readPathLines(Input &in, const Settings &settings, KeptLine &last, Progress
                                   (settings.transit ? "transit links" : "links") + ", " + std::to_string(junk) +
                                   " with text that is no AS number" +
                                   unassignedStats(settings.select, check.unassigned));
-    if (junk != 0 && inputNamed(in))
+    if (junk != 0)
         sayWarning(inputName(in), std::to_string(junk) +
                                       " path lines hold text that is no AS number, the first at line " +
                                       std::to_string(check.firstJunk.line + 1));
@@ -517,8 +536,8 @@ bool readOperand(const std::string &name, const Settings &settings, KeptLine &la
     } else {
         ok = readPathLines(in, settings, last, progress, said);
     }
-    if (inputContent(in) == Content::Text && inputLineUnended(in) && inputNamed(in))
-        inputWarning(in, "the last line has no newline; the input may be cut short");
+    if (inputContent(in) == Content::Text)
+        warnIfUnended(in);
     closeInput(in);
     return ok;
 }

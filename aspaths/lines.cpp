@@ -7,7 +7,18 @@
 
 char *writePathLine(char *out, std::string_view line)
 {
+    const char *stop;
+    return writePathLine(out, line, stop);
+}
+
+char *writePathLine(char *out, std::string_view line, const char *&stop)
+{
     const std::string_view path = getASPATH(line);
+    if (path.data() == nullptr) {
+        stop = line.data() + line.size() + 1; // no path field
+        *out++ = '\n';
+        return out;
+    }
     const char *p = path.data();
     const char *end = p + path.size();
     ASN last = 0, current;
@@ -16,8 +27,10 @@ char *writePathLine(char *out, std::string_view line)
         while (p != end && isBlank(static_cast<unsigned char>(*p)))
             ++p;
         const char *token = p;
-        if ((p = readASN(p, end, current)) == nullptr)
+        if ((p = readASN(p, end, current)) == nullptr) {
+            stop = pathReadWhole(token, end) ? nullptr : token;
             break;
+        }
         if (first || current != last) {
             if (!first)
                 *out++ = ' ';

@@ -13,6 +13,11 @@
 // characters.
 char *writePathLine(char *out, std::string_view line);
 
+// writePathLine, setting STOP to nullptr if the path field was read whole
+// (see pathReadWhole), to where its reading stopped at text that is no AS
+// number if not, or past the end of LINE if it has no path field.
+char *writePathLine(char *out, std::string_view line, const char *&stop);
+
 // Room for the AS path line of a record of SIZE characters: a number is never
 // longer than its text, nor a blank than the character before a number, and
 // a few bytes more let short numbers be copied a word at a time.

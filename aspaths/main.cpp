@@ -108,38 +108,40 @@ struct TextCounts {
     std::uint64_t lines = 0, written = 0, unselected = 0;
     std::uint64_t routes = 0; // route records, where routes are selected
     bool sawRecord = false; // a line with a "|"
-    // Where routes are selected: the numbers of the first route record and
-    // of the first path line (0 for none), and where that record begins.
+    // The numbers of the first route record and of the first path line (0
+    // for none), and where that record begins.
     std::uint64_t firstRecord = 0, firstPathLine = 0, firstRecordAt = 0;
     std::uint64_t bytes = 0; // read so far
     std::uint64_t unassigned = 0; // paths cut at an ASN no registry gave out
+    Ledger ledger;
 };
 
-// Notes in COUNTS what LINE, the line just counted, is: a route record or
-// a path line, the first of each by its number.
-void noteLineKind(TextCounts &counts, std::string_view line)
-{
-    const LineKind kind = lineKind(line);
-    if (kind == LineKind::Record && counts.firstRecord == 0) {
-        counts.firstRecord = counts.lines;
-        counts.firstRecordAt = counts.bytes;
-    } else if (kind == LineKind::PathLine && counts.firstPathLine == 0) {
-        counts.firstPathLine = counts.lines;
-    }
-}
-
 // Says a route record among path lines, or a path line among route
-// records, as COUNTS found them where routes were selected: the input is
-// route records if one stands in its first 64 KiB, or before any path
-// line. True if there was none.
-bool unmixed(const Input &in, const TextCounts &counts)
+// records, as COUNTS found them in a named input, or where routes are
+// selected (SELECTING): the input is route
+// records if one stands in its first 64 KiB, or before any path line. True
+// if there was none.
+bool unmixed(const Input &in, const TextCounts &counts, bool selecting)
 {
-    if (counts.firstRecord == 0 || counts.firstPathLine == 0)
+    if (counts.firstRecord == 0 || counts.firstPathLine == 0 || (!inputNamed(in) && !selecting))
         return true;
     const bool records = counts.firstRecordAt < textFormLookAhead || counts.firstRecord < counts.firstPathLine;
     say(inputName(in), "line " + std::to_string(records ? counts.firstPathLine : counts.firstRecord) + ": " +
                               (records ? "a path line among route records" : "a route record among path lines"));
     return false;
+}
+
+// Counts in COUNTS the line LINE, of the kind KIND, the line just counted:
+// its account in the ledger, and the first route record and path line.
+void countLine(TextCounts &counts, std::string_view line, RecordLine kind)
+{
+    if (noteRecordLine(counts.ledger, counts.lines, line, kind) && counts.firstPathLine == 0)
+        counts.firstPathLine = counts.lines;
+    if (kind != RecordLine::PathLine && kind != RecordLine::Other && kind != RecordLine::Empty &&
+        counts.firstRecord == 0) {
+        counts.firstRecord = counts.lines;
+        counts.firstRecordAt = counts.bytes;
+    }
 }
 
 // Writes the path lines of the text route records of IN. False if reading
@@ -150,23 +152,44 @@ bool textPaths(Input &in, const Settings &settings, PathOutput &out, TextCounts 
     const bool selecting = selects(select);
     auto onLine = [&](const char *begin, const char *end) {
         const std::size_t size = end - begin;
+        const std::string_view line(begin, size);
         ++counts.lines;
         if (!counts.sawRecord)
             counts.sawRecord = std::memchr(begin, '|', size) != nullptr;
+        const RecordLine kind = recordLine(line);
+        countLine(counts, line, kind);
+        counts.bytes += size + 1;
         bool ipv6;
+        const bool route = kind == RecordLine::Route;
         if (selecting) {
-            const Chosen chosen = recordSelected({begin, size}, select, ipv6);
-            counts.routes += chosen != Chosen::NotRoute;
-            if (counts.firstRecord == 0 || (chosen == Chosen::NotRoute && counts.firstPathLine == 0))
-                noteLineKind(counts, {begin, size});
-            counts.bytes += size + 1;
+            const Chosen chosen = recordSelected(line, select, ipv6);
+            if (chosen == Chosen::NotRoute) {
+                if (route)
+                    noteUnreadable(counts.ledger, counts.lines, "a route record with no prefix in its 6th field");
+                ++counts.unselected;
+                return;
+            }
+            ++counts.routes;
             if (chosen != Chosen::Selected) {
                 ++counts.unselected;
+                if (route)
+                    notePassed(counts.ledger, Passed::Unselected);
                 return;
             }
         }
         char *at = roomFor(out, pathLineRoom(size));
-        char *lineEnd = writePathLine(at, {begin, size});
+        const char *stop;
+        char *lineEnd = writePathLine(at, line, stop);
+        if (route && stop == nullptr) {
+            ++counts.ledger.read;
+        } else if (route) {
+            const std::string_view field = getASPATH(line);
+            if (field.data() == nullptr)
+                noteUnreadable(counts.ledger, counts.lines, "a route record with no path field");
+            else
+                noteUnreadable(counts.ledger, counts.lines, "its path holds text that is no AS number",
+                               quoted({stop, std::size_t(field.data() + field.size() - stop)}));
+        }
         if (select.sanitize) {
             lineEnd = sanitizeLine(at, lineEnd - 1, select.assigned.get(), counts.unassigned);
             *lineEnd++ = '\n';
@@ -221,13 +244,6 @@ bool namedTextHolds(Input &in)
         return false;
     }
     return true;
-}
-
-// Warns if the named text input IN ended in a line with no newline.
-void warnIfUnended(const Input &in)
-{
-    if (inputLineUnended(in) && inputNamed(in))
-        inputWarning(in, "the last line has no newline; the input may be cut short");
 }
 
 // Counts the routes and withdrawals of the text route records of IN by
@@ -313,16 +329,19 @@ bool operandPaths(const std::string &name, const Settings &settings, PathOutput 
         progressEnd(progress);
         if (!ok)
             inputFailure(in);
-        if (selects(settings.select)) {
+        if (selects(settings.select))
             sayWarning(inputName(in), noneSelected(settings.select, counts.written, counts.routes));
-            ok = unmixed(in, counts) && ok;
-        }
+        const bool mixed = !unmixed(in, counts, selects(settings.select));
         if (ok && counts.lines != 0 && !counts.sawRecord)
             inputWarning(in, "no route record in it (no line with a '|')");
+        else if (ok && !mixed)
+            ok = sayVerdict(inputName(in), judgeLedger(counts.ledger, Judged{inputNamed(in)}));
+        ok = ok && !mixed;
         if (settings.stats && inputOpened(in))
             say(inputName(in), "text: " + std::to_string(counts.lines) + " lines, " + std::to_string(counts.written) +
                                       " path lines written, " + std::to_string(counts.unselected) + " not selected" +
-                                      unassignedStats(settings.select, counts.unassigned));
+                                      unassignedStats(settings.select, counts.unassigned) + "; lines " +
+                                      ledgerStats(counts.ledger));
         warnIfUnended(in);
     }
     closeInput(in);

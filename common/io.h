@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "input.h"
+#include "ledger.h"
 #include "fault.h"
 #include "window.h"
 #include "workers.h"
@@ -272,6 +273,24 @@ inline void sayWarning(const std::string &name, const std::string &text)
 inline void inputWarning(const Input &in, const char *text)
 {
     sayWarning(inputName(in), text);
+}
+
+// Says on standard error what the ledger of the input NAME calls for (see
+// judgeLedger): its warnings, then its error. False if there is an error.
+inline bool sayVerdict(const std::string &name, const Verdict &verdict)
+{
+    for (const std::string &w : verdict.warnings)
+        sayWarning(name, w);
+    if (!verdict.error.empty())
+        say(name, verdict.error);
+    return verdict.error.empty();
+}
+
+// Warns if the text input IN ended in a line with no newline.
+inline void warnIfUnended(const Input &in)
+{
+    if (inputLineUnended(in))
+        inputWarning(in, "the last line has no newline; the input may be cut short");
 }
 
 // Says on standard error that the input IN failed, and why.

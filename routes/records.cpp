@@ -1,5 +1,6 @@
 #include "records.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -20,6 +21,75 @@ LineKind lineKind(std::string_view line)
             return LineKind::Other;
     }
     return digit ? LineKind::PathLine : LineKind::Other;
+}
+
+RecordLine recordLineSlowly(std::string_view line)
+{
+    const char *p = line.data(), *end = p + line.size();
+    // The record types the converter writes: the MRT type, with "_AP" for
+    // ADD-PATH ones. The longest, TABLE_DUMP2_AP, has 14 characters.
+    const char *bar = static_cast<const char *>(std::memchr(p, '|', std::min<std::size_t>(line.size(), 16)));
+    if (bar == nullptr) {
+        if (line.empty())
+            return RecordLine::Empty;
+        if (std::memchr(p, '|', line.size()) != nullptr)
+            return RecordLine::UnknownType;
+        const LineKind kind = lineKind(line);
+        return kind == LineKind::PathLine ? RecordLine::PathLine : RecordLine::Other;
+    }
+    std::string_view type(p, bar - p);
+    if (type.size() > 3 && type.compare(type.size() - 3, 3, "_AP") == 0)
+        type.remove_suffix(3);
+    if (type != "TABLE_DUMP2" && type != "BGP4MP" && type != "BGP4MP_ET" && type != "TABLE_DUMP" && type != "BGP")
+        return RecordLine::UnknownType;
+    // The second field is the time; the third, the kind of record.
+    const char *kind = static_cast<const char *>(std::memchr(bar + 1, '|', end - bar - 1));
+    if (kind == nullptr)
+        return RecordLine::UnknownKind;
+    ++kind;
+    const char *kindEnd = static_cast<const char *>(std::memchr(kind, '|', end - kind));
+    const std::string_view k(kind, (kindEnd != nullptr ? kindEnd : end) - kind);
+    if (k == "A" || k == "B")
+        return RecordLine::Route;
+    if (k == "W")
+        return RecordLine::Withdrawal;
+    if (k == "STATE")
+        return RecordLine::StateChange;
+    return RecordLine::UnknownKind;
+}
+
+bool noteRecordLine(Ledger &ledger, std::uint64_t number, std::string_view line, RecordLine kind)
+{
+    switch (kind) {
+    case RecordLine::Route:
+        ledger.routeData = true;
+        break;
+    case RecordLine::Withdrawal:
+        ledger.routeData = true;
+        notePassed(ledger, Passed::Withdrawal);
+        break;
+    case RecordLine::StateChange:
+        ledger.routeData = true;
+        notePassed(ledger, Passed::StateChange);
+        break;
+    case RecordLine::Empty:
+        notePassed(ledger, Passed::Empty);
+        break;
+    case RecordLine::PathLine:
+        noteUnreadable(ledger, number, "a path line among route records");
+        return true;
+    case RecordLine::UnknownType:
+        noteUnreadable(ledger, number, "no record type", quoted(line.substr(0, line.find('|'))));
+        break;
+    case RecordLine::UnknownKind:
+        ledger.routeData = true;
+        noteUnreadable(ledger, number, "no kind of record", quoted(line));
+        break;
+    case RecordLine::Other:
+        noteUnreadable(ledger, number, "neither a route record nor a path line", quoted(line));
+        break;
+    }
+    return false;
 }
 
 bool peersTail(const char *p, const char *end)
@@ -44,17 +114,23 @@ TextForm textForm(std::string_view ahead)
 {
     if (ahead.empty())
         return TextForm::Empty;
-    if (ahead.find('|') != std::string_view::npos)
-        return TextForm::Records;
+    bool pathLine = false;
     for (std::size_t at = 0; at < ahead.size();) {
         std::size_t nl = ahead.find('\n', at);
         if (nl == std::string_view::npos)
             nl = ahead.size();
-        if (lineKind(ahead.substr(at, nl - at)) == LineKind::PathLine)
-            return TextForm::PathLines;
+        const std::string_view line = ahead.substr(at, nl - at);
+        // A "|" makes a route record only behind a record type: "Error | 404"
+        // is none.
+        if (line.find('|') != std::string_view::npos) {
+            if (recordLine(line) != RecordLine::UnknownType)
+                return TextForm::Records;
+        } else if (!pathLine) {
+            pathLine = lineKind(line) == LineKind::PathLine;
+        }
         at = nl + 1;
     }
-    return TextForm::Neither;
+    return pathLine ? TextForm::PathLines : TextForm::Neither;
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "asn.h"
+#include "ledger.h"
 #include "select.h"
 
 // The field of a route record that holds the AS path: the seventh of its
@@ -100,13 +101,67 @@ LineKind lineKind(std::string_view line);
 bool peersTail(const char *p, const char *end);
 
 // What a text input holds, told from its first bytes AHEAD (64 KiB, the
-// last line maybe cut): nothing; route records (a line holds a "|");
-// path lines (no line does, but a line is a path line); or neither.
+// last line maybe cut): nothing; route records (a line holds a "|" after a
+// record type, see recordLine); path lines (no line is a route record,
+// but a line is a path line); or neither.
 enum class TextForm { Empty, Records, PathLines, Neither };
 TextForm textForm(std::string_view ahead);
 
 // How far into a text input its form is told.
 constexpr std::size_t textFormLookAhead = 64 * 1024;
+
+// What a line of text route records is, as a ledger counts it: a route
+// (its first field a record type of the converter's, its third "A" or "B"),
+// a withdrawal ("W"), a state change ("STATE"), an empty line, a path line,
+// a line whose first field is no record type, or whose third is no kind
+// of record; or a line with no "|" that is no path line (markup, prose, a
+// log line).
+enum class RecordLine : std::uint8_t { Route, Withdrawal, StateChange, Empty, PathLine, UnknownType, UnknownKind, Other };
+RecordLine recordLineSlowly(std::string_view line);
+
+// recordLine, inline for the lines the converter writes most: a RIB entry
+// or an announcement of TABLE_DUMP2, BGP4MP or BGP4MP_ET, told by a word or
+// two; any other line the long way.
+inline RecordLine recordLine(std::string_view line)
+{
+    const char *p = line.data();
+    if (line.size() < 32)
+        return recordLineSlowly(line);
+    const std::uint64_t w = load8(p);
+    std::size_t type;
+    if (w == load8("TABLE_DUMP2|xxxx") && std::memcmp(p + 8, "MP2|", 4) == 0)
+        type = 11;
+    else if ((w & 0x00FFFFFFFFFFFFFFull) == (load8("BGP4MP|x") & 0x00FFFFFFFFFFFFFFull))
+        type = 6;
+    else if (w == load8("BGP4MP_ET|xxxxxx") && p[8] == 'T' && p[9] == '|')
+        type = 9;
+    else
+        return recordLineSlowly(line);
+    // The time, then the kind: "B" or "A" and a "|".
+    const char *bar = static_cast<const char *>(std::memchr(p + type + 1, '|', line.size() - type - 1));
+    if (bar != nullptr && bar + 2 < p + line.size() && (bar[1] == 'A' || bar[1] == 'B') && bar[2] == '|')
+        return RecordLine::Route;
+    return recordLineSlowly(line);
+}
+
+// Counts in LEDGER the line LINE, of kind KIND (not a route), the NUMBERth
+// of its input: passed over (a withdrawal, a state change, an empty line)
+// or unreadable. True if it is a path line, which among route records
+// cannot be ranked right.
+bool noteRecordLine(Ledger &ledger, std::uint64_t number, std::string_view line, RecordLine kind);
+
+// True if the path field [P, END) of a route was read whole where its
+// reading stopped at STOP: at its end, or at an AS set or confederation
+// segment ("{", "("), or at a number out of range, which end a path; not at
+// a word or other text that is no AS number.
+inline bool pathReadWhole(const char *stop, const char *end)
+{
+    if (stop == end)
+        return true;
+    const unsigned char c = *stop;
+    return c == '{' || c == '(' || (c >= '0' && c <= '9') ||
+           ((c == '+' || c == '-') && end - stop >= 2 && stop[1] >= '0' && stop[1] <= '9');
+}
 
 // What a text line is to a selection: no route, or a route left out, or
 // a route chosen.

@@ -17,6 +17,7 @@ struct Case {
     const char *name;
     std::string input;
     std::string report;
+    std::string err = ""; // warnings on standard error; the report and status stay
 };
 
 std::string numbers(int from, int to)
@@ -34,9 +35,9 @@ TEST(Asdegree, Reports)
         {"a neighbour counts once", "1 2\n2 1\n1 2\n", "1: 1\n2: 1\n"},
         {"own neighbour", "8 8\n", "8: 1\n"},
         {"own neighbour and another", "8 8 9\n", "8: 2\n9: 1\n"},
-        {"a letter token ends the line", "1 2 x 3\n", "1: 1\n2: 1\n"},
-        {"a line starting with a letter", "x 1 2\n", ""},
-        {"a number glued to a letter", "1 2 5x 3\n", "2: 2\n1: 1\n5: 1\n"},
+        {"a letter token ends the line", "1 2 x 3\n", "1: 1\n2: 1\n", "asdegree: standard input: warning: 1 path lines hold text that is no AS number, the first at line 1\n"},
+        {"a line starting with a letter", "x 1 2\n", "", "asdegree: standard input: warning: 1 path lines hold text that is no AS number, the first at line 1\n"},
+        {"a number glued to a letter", "1 2 5x 3\n", "2: 2\n1: 1\n5: 1\n", "asdegree: standard input: warning: 1 path lines hold text that is no AS number, the first at line 1\n"},
         {"out of range ends the line", "1 2 2147483648 4\n", "1: 1\n2: 1\n"},
         {"signed ties", "-1 5 7\n", "5: 2\n-1: 1\n7: 1\n"},
         {"ten of twelve", numbers(1, 12) + "1\n",
@@ -46,17 +47,19 @@ TEST(Asdegree, Reports)
         {"only newlines", "\n\n\n\n", ""},
         {"only white space", " \t \r\n\v\f\n", ""},
         {"empty line between", "1 2\n\n2 3\n", "2: 2\n1: 1\n3: 1\n"},
-        {"no final newline", "1 2\n2 3", "2: 2\n1: 1\n3: 1\n"},
+        {"no final newline", "1 2\n2 3", "2: 2\n1: 1\n3: 1\n",
+         "asdegree: standard input: warning: the last line has no newline; the input may be cut short\n"},
         {"carriage returns", "1 2\r\n2 3\r\n", "2: 2\n1: 1\n3: 1\n"},
         {"tabs and signs", "\t+1\t\t-2  0003\n", "-2: 2\n1: 1\n3: 1\n"},
         // Past the first 64 KiB, where binary input is told from text.
-        {"NUL ends the line", std::string(65536, '\n') + std::string("1 2\0 3\n4 5\n", 11), "1: 1\n2: 1\n4: 1\n5: 1\n"},
+        {"NUL ends the line", std::string(65536, '\n') + std::string("1 2\0 3\n4 5\n", 11), "1: 1\n2: 1\n4: 1\n5: 1\n",
+         "asdegree: standard input: warning: 1 path lines hold text that is no AS number, the first at line 65537\n"},
         {"32-bit limits", "2147483647 -2147483648 00000000000000002147483647\n",
          "-2147483648: 1\n2147483647: 1\n"},
         {"AS 0", "0 1\n", "0: 1\n1: 1\n"},
         // Lines that end alike, and lines that only seem to.
         {"lines ending alike", "1 2 3 4\n5 3 4\n6 3 4\n", "3: 4\n2: 2\n1: 1\n4: 1\n5: 1\n6: 1\n"},
-        {"a tail after a line read in part", "1 2 x 3 4\n5 3 4\n", "3: 2\n1: 1\n2: 1\n4: 1\n5: 1\n"},
+        {"a tail after a line read in part", "1 2 x 3 4\n5 3 4\n", "3: 2\n1: 1\n2: 1\n4: 1\n5: 1\n", "asdegree: standard input: warning: 1 path lines hold text that is no AS number, the first at line 1\n"},
         {"a tail from inside a number", "12 3\n2 3\n", "3: 2\n2: 1\n12: 1\n"},
         {"a line again, then longer", "7 8 9\n7 8 9\n6 7 8 9\n", "7: 2\n8: 2\n6: 1\n9: 1\n"},
         {"a tail after a blank line", "1 2 3\n\n4 2 3\n", "2: 3\n1: 1\n3: 1\n4: 1\n"},
@@ -65,7 +68,7 @@ TEST(Asdegree, Reports)
         RunResult r = runTool(ASDEGREE_BIN, c.input);
         EXPECT_EQ(r.out, c.report) << c.name;
         EXPECT_EQ(r.status, 0) << c.name;
-        EXPECT_EQ(r.err, "") << c.name;
+        EXPECT_EQ(r.err, c.err) << c.name;
     }
 }
 
@@ -331,36 +334,61 @@ TEST(Asdegree, RouteRecordsBelowOtherLines)
         const char *name;
         std::string above;
         const char *counts; // of --stats
-        const char *error;  // after them, if any
+        std::string said;   // after them: the warning, or the error
     } cases[] = {
-        {"bgpdump's log line", "2014-05-23 00:00:01 [info] logging to syslog\n", "4 lines, 2 routes ranked, 2 not route records", ""},
-        // Six "|": a route record as far as the line goes, with no path.
-        {"a CSV header", "type|time|flag|peer_ip|peer_as|prefix|as_path|origin\n", "4 lines, 3 routes ranked, 1 not route records", ""},
-        {"a comment", "# rib.20140523.0000.bz2, 13 and 14 May\n", "4 lines, 2 routes ranked, 2 not route records", ""},
-        {"a line of numbers", "-13 -12 0 1\n", "4 lines, 2 routes ranked, 2 not route records",
+        {"bgpdump's log line", "2014-05-23 00:00:01 [info] logging to syslog\n",
+         "4 lines, 2 routes ranked, 2 not route records, 0 not selected; lines 2 read, 0 passed over, 2 unreadable",
+         "warning: 2 unreadable lines, the first at line 1: neither a route record nor a path line "
+         "(\"2014-05-23 00:00:01 [info] loggi\xE2\x80\xA6\")"},
+        // Six "|", but no record type: no route record.
+        {"a CSV header", "type|time|flag|peer_ip|peer_as|prefix|as_path|origin\n",
+         "4 lines, 3 routes ranked, 1 not route records, 0 not selected; lines 2 read, 0 passed over, 2 unreadable",
+         "warning: 2 unreadable lines, the first at line 1: no record type (\"type\")"},
+        {"a comment", "# rib.20140523.0000.bz2, 13 and 14 May\n",
+         "4 lines, 2 routes ranked, 2 not route records, 0 not selected; lines 2 read, 0 passed over, 2 unreadable",
+         "warning: 2 unreadable lines, the first at line 1: neither a route record nor a path line "
+         "(\"# rib.20140523.0000.bz2, 13 and \xE2\x80\xA6\")"},
+        {"a line of numbers", "-13 -12 0 1\n",
+         "4 lines, 2 routes ranked, 2 not route records, 0 not selected; lines 2 read, 0 passed over, 2 unreadable",
          "line 1: a path line among route records"},
         {"64 KiB of numbers", std::string(65000 / 8, ' ') + "\n" + std::string(65000 - 65000 / 8 - 1, '7') + "\n",
-         "5 lines, 2 routes ranked, 3 not route records", "line 2: a path line among route records"},
+         "5 lines, 2 routes ranked, 3 not route records, 0 not selected; lines 2 read, 0 passed over, 3 unreadable",
+         "line 2: a path line among route records"},
     };
     for (const auto &c : cases) {
         const std::string file = tempPath("above");
         writeFile(file, c.above + records + "not a route\n");
         const RunResult r = runArgs(ASDEGREE_BIN, {"--stats", file});
-        const bool refused = *c.error != '\0';
+        const bool refused = c.said.compare(0, 8, "warning:") != 0;
         EXPECT_EQ(r.out, refused ? "" : report) << c.name;
-        EXPECT_EQ(r.err, "asdegree: " + file + ": text: " + c.counts + ", 0 not selected\n" +
-                             (refused ? "asdegree: " + file + ": " + c.error + "\n" : ""))
+        EXPECT_EQ(r.err, "asdegree: " + file + ": text: " + c.counts + "\nasdegree: " + file + ": " + c.said + "\n")
             << c.name;
         EXPECT_EQ(r.status, refused ? 1 : 0) << c.name;
         removeFile(file);
     }
     // Past the first 64 KiB, a record does not make path lines records: it
     // stands among them, and is refused.
-    const std::string late = std::string(70000, '\n') + "1 2|3|4|5|6|7|8\n";
+    const std::string late = std::string(70000, '\n') + "TABLE_DUMP2|1|B|1.2.3.4|5|10.0.0.0/8|1 2|IGP\n";
     const RunResult r = runTool(ASDEGREE_BIN, "1 2\n" + late);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "asdegree: standard input: line 70002: a route record among path lines\n");
     EXPECT_EQ(r.status, 1);
+    // More than 64 KiB of path lines, then a route record, however long
+    // its first field and wherever the "|" stands: still an error. A "|"
+    // behind no record type is text that is no AS number.
+    std::string paths;
+    while (paths.size() < 70000)
+        paths += "3130 2914 15169 38803 4826 1239\n";
+    const std::string number = std::to_string(std::count(paths.begin(), paths.end(), '\n') + 1);
+    for (const std::string record : {"TABLE_DUMP2|1|B|1.2.3.4|5|10.0.0.0/8|1 2|IGP\n", "BGP4MP_ET|1|A|1.2.3.4|5|10.0.0.0/8|1 2|\n"}) {
+        const RunResult t = runTool(ASDEGREE_BIN, paths + record);
+        EXPECT_EQ(t.err, "asdegree: standard input: line " + number + ": a route record among path lines\n");
+        EXPECT_EQ(t.status, 1);
+    }
+    const RunResult j = runTool(ASDEGREE_BIN, paths + "1 2|3|4|5|6|7|8\n");
+    EXPECT_EQ(j.err, "asdegree: standard input: warning: 1 path lines hold text that is no AS number, the first at line " +
+                         number + "\n");
+    EXPECT_EQ(j.status, 0);
 }
 
 // --each-family ranks each family as -4 and -6 rank it alone, on any number

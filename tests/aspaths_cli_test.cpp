@@ -41,21 +41,33 @@ TEST(Aspaths, Records)
         {"as set", "BGP|936348109|A|193.0.0.56|3333|148.186.0.0/16|3333 286 701 6499 {13408,5752}|INCOMPLETE|193.0.0.56|0|0|NAG||\n",
          "3333 286 701 6499\n"},
         {"withdrawal and state lines",
-         "BGP4MP|1|W|1.2.3.4|3333|10.0.0.0/8\nBGP|936348099|STATE|193.0.0.56|3333|1|2\n", "\n2\n"},
-        {"bracket in another field", "a[|b|c|d|e|f|1 2|[x\n", "1 2\n"},
-        {"bracket in the path", "a|b|c|d|e|f|1 2 [3 4]|x\n", "1 2\n"},
-        {"carriage return", "a|b|c|d|e|f|7 8 9\r\na|b|c|d|e|f|7 8|\r\n", "7 8 9\n7 8\n"},
-        {"tabs and blanks", "a|b|c|d|e|f|\t1  2\t\t3 |\n", "1 2 3\n"},
+         "BGP4MP|1|W|1.2.3.4|3333|10.0.0.0/8\nBGP|936348099|STATE|193.0.0.56|3333|1|2\n", "\n2\n",
+         "aspaths: standard input: warning: no route in it: 1 withdrawal, 1 state change\n"},
+        {"bracket in another field", "BGP4MP|b[|A|d|e|f|1 2|[x\n", "1 2\n"},
+        {"bracket in the path", "BGP4MP|b|A|d|e|f|1 2 [3 4]|x\n", "1 2\n"},
+        {"carriage return", "BGP4MP|b|A|d|e|f|7 8 9\r\nBGP4MP|b|A|d|e|f|7 8|\r\n", "7 8 9\n7 8\n"},
+        {"tabs and blanks", "BGP4MP|b|A|d|e|f|\t1  2\t\t3 |\n", "1 2 3\n"},
         // Past the first 64 KiB, where binary input is told from text.
-        {"NUL in other fields", repeat("a|b|c|d|e|f|1 2\n", 4096) + std::string("a\0|b|c|d|e|f|1 2|\0\n", 19),
+        {"NUL in other fields", repeat("BGP4MP|b|A|d|e|f|1 2\n", 4096) + std::string("BGP4MP|b\0|A|d|e|f|1 2|\0\n", 24),
          repeat("1 2\n", 4097)},
-        {"no final newline", "a|b|c|d|e|f|1 2\na|b|c|d|e|f|3 4", "1 2\n3 4\n"},
-        {"empty lines", "\n\na|b|c|d|e|f|5 5 6\n\n", "\n\n5 6\n\n"},
-        {"no path field", "a|b|c\n", "\n"},
+        {"no final newline", "BGP4MP|b|A|d|e|f|1 2\nBGP4MP|b|A|d|e|f|3 4", "1 2\n3 4\n",
+         "aspaths: standard input: warning: the last line has no newline; the input may be cut short\n"},
+        {"empty lines", "\n\nBGP4MP|b|A|d|e|f|5 5 6\n\n", "\n\n5 6\n\n"},
+        {"no path field", "a|b|c\n", "\n",
+         "aspaths: standard input: warning: not route data: not one line of it is a route record or a path line; line 1: "
+         "no record type (\"a\")\n"},
+        {"no path field in a route record", "BGP4MP|1|A|x\n", "\n",
+         "aspaths: standard input: warning: 1 unreadable line, the first at line 1: a route record with no path field\n"},
         {"no route record", "1 2\n", "\n", "aspaths: standard input: warning: no route record in it (no line with a '|')\n"},
-        {"no readable first number", "a|b|c|d|e|f|x 1\na|b|c|d|e|f|9999999999 1\na|b|c|d|e|f| \n",
-         "\n\n\n"},
-        {"numbers rewritten", "a|b|c|d|e|f|007 +8 8 -5\n", "7 8 -5\n"},
+        {"no readable first number", "BGP4MP|b|A|d|e|f|x 1\nBGP4MP|b|A|d|e|f|9999999999 1\nBGP4MP|b|A|d|e|f| \n",
+         "\n\n\n", "aspaths: standard input: warning: 1 unreadable line, the first at line 1: its path holds text that is no AS number (\"x 1\")\n"},
+        {"a word, an unknown kind, markup and a path line among routes",
+         "BGP4MP|1|A|d|e|f|100 abc 200|IGP|\nBGP4MP|1|A|d|e|f|100 2x00|\nBGP4MP|1|Q|d|e|f|7 8|\nError | 404 | Not Found\n"
+         "<html><body>404 Not Found</body></html>\n5 6\nBGP4MP|1|A|d|e|f|1 {2,3}|\nBGP4MP|1|A|d|e|f|1 (2 3)|\n",
+         "100\n100 2\n7 8\n\n\n\n1\n1\n",
+         "aspaths: standard input: warning: 6 unreadable lines, the first at line 1: its path holds text that is no AS number "
+         "(\"abc 200\")\n"},
+        {"numbers rewritten", "BGP4MP|b|A|d|e|f|007 +8 8 -5\n", "7 8 -5\n"},
         {"empty input", "", ""},
     };
     for (const Case &c : cases) {
@@ -74,7 +86,7 @@ TEST(Aspaths, LineOfAnyLength)
         path += std::to_string(i) + ' ' + std::to_string(i) + ' ';
         expected += std::to_string(i) + (i < 300000 ? " " : "\n");
     }
-    RunResult r = runTool(ASPATHS_BIN, "a|b|c|d|e|f|" + path + "|x\na|b|c|d|e|f|1 2\n");
+    RunResult r = runTool(ASPATHS_BIN, "BGP4MP|b|A|d|e|f|" + path + "|x\nBGP4MP|b|A|d|e|f|1 2\n");
     EXPECT_EQ(r.out, expected + "1 2\n");
 }
 
@@ -104,11 +116,11 @@ TEST(Aspaths, EachLineDeliveredBeforeMoreInput)
     }
     close(in[0]);
     close(out[1]);
-    const std::string first = "a|b|c|d|e|f|1 1 2|x\n";
+    const std::string first = "BGP4MP|b|A|d|e|f|1 1 2|x\n";
     ASSERT_EQ(write(in[1], first.data(), first.size()), ssize_t(first.size()));
     EXPECT_EQ(readWithin(out[0], 10), "1 2\n");
     // A record that arrives in two pieces, the second without a newline.
-    ASSERT_EQ(write(in[1], "a|b|c|d|e|f|3", 13), 13);
+    ASSERT_EQ(write(in[1], "BGP4MP|b|A|d|e|f|3", 18), 18);
     EXPECT_EQ(readWithin(out[0], 1), "(nothing within the time)");
     ASSERT_EQ(write(in[1], " 4", 2), 2);
     close(in[1]);
@@ -125,17 +137,17 @@ TEST(Aspaths, Stats)
 {
     const std::string dump = tempPath("stats"), text = tempPath("stats.txt");
     writeFile(dump, mrtSample("updates"));
-    writeFile(text, "a|1|A|c|1|10.0.0.0/8|1 2\na|1|W|c|1|10.0.0.0/8\n");
+    writeFile(text, "BGP4MP|1|A|c|1|10.0.0.0/8|1 2\nBGP4MP|1|W|c|1|10.0.0.0/8\n");
     const RunResult r = runArgs(ASPATHS_BIN, {"--stats", dump, "/nonexistent", text});
     EXPECT_EQ(r.err, "aspaths: " + dump +
                          ": mrt: 21 records, 34 routes written (31 IPv4, 3 IPv6), 3 withdrawals, 1 state changes, "
                          "0 malformed, 0 other records, 0 records and 0 routes not selected\n"
                          "aspaths: /nonexistent: No such file or directory\n"
-                         "aspaths: " + text + ": text: 2 lines, 2 path lines written, 0 not selected\n");
+                         "aspaths: " + text + ": text: 2 lines, 2 path lines written, 0 not selected; lines 1 read, 1 passed over (1 withdrawal), 0 unreadable\n");
     EXPECT_EQ(r.status, 1);
     const RunResult selected = runArgs(ASPATHS_BIN, {"--stats", "-6", text});
     EXPECT_EQ(selected.err, "aspaths: " + text + ": warning: none of 1 route selected (-6)\naspaths: " + text +
-                                ": text: 2 lines, 0 path lines written, 2 not selected\n");
+                                ": text: 2 lines, 0 path lines written, 2 not selected; lines 0 read, 2 passed over (1 withdrawal, 1 route not selected), 0 unreadable\n");
     removeFile(dump);
     removeFile(text);
 }
@@ -150,7 +162,7 @@ TEST(Aspaths, ProgressLineOnATerminal)
         GTEST_SKIP() << "script is not installed (Debian package bsdutils)";
     }
     const std::string out = tempPath("progress");
-    const std::string feed = "{ printf 'a|b|c|d|e|f|1 2\\n'; sleep 1.3; printf 'a|b|c|d|e|f|3 4\\n'; } | ";
+    const std::string feed = "{ printf 'BGP4MP|b|A|d|e|f|1 2\\n'; sleep 1.3; printf 'BGP4MP|b|A|d|e|f|3 4\\n'; } | ";
     const RunResult shown = runShell("script -qfec \"" + feed + ASPATHS_BIN " > " + out + "\" /dev/null < /dev/null");
     EXPECT_EQ(readFile(out), "1 2\n3 4\n");
     EXPECT_EQ(shown.out.rfind("\raspaths: standard input: ", 0), 0u) << shown.out;
@@ -193,7 +205,7 @@ TEST(Pipeline, SameAsStraightforwardBuild)
 TEST(Aspaths, Arguments)
 {
     const std::string t = tempPath("t"), z = tempPath("z.gz"), m = tempPath("m"), c = tempPath("c");
-    writeFile(t, "a|b|c|d|e|f|1 1 2\n");
+    writeFile(t, "BGP4MP|b|A|d|e|f|1 1 2\n");
     ASSERT_EQ(runShell("gzip -c " + t + " > " + z).status, 0);
     const std::string dump = mrtSample("tabledump");
     writeFile(m, dump);
@@ -202,9 +214,9 @@ TEST(Aspaths, Arguments)
                                                                  mrt::attributes(sample::path({3356, 6939}), 2)).size();
     const std::string tryHelp = "Try 'aspaths --help' for more information.\n", mrtPaths = "3356 1299 65001\n3356 196615 4788\n3356 6939\n";
     const std::vector<ArgCase> cases = {
-        {{}, "x|x|x|x|x|x|5 6\n", "5 6\n", "", 0},
-        {{"-"}, "x|x|x|x|x|x|5 6\n", "5 6\n", "", 0},
-        {{"@T", "-", "@Z"}, "x|x|x|x|x|x|5 6\n", "1 2\n5 6\n1 2\n", "", 0},
+        {{}, "BGP4MP|x|A|x|x|x|5 6\n", "5 6\n", "", 0},
+        {{"-"}, "BGP4MP|x|A|x|x|x|5 6\n", "5 6\n", "", 0},
+        {{"@T", "-", "@Z"}, "BGP4MP|x|A|x|x|x|5 6\n", "1 2\n5 6\n1 2\n", "", 0},
         {{"@M", "@T"}, "", mrtPaths + "1 2\n", "", 0},
         // A file that cannot be read is named, and the others are still read.
         {{"@T", "/nonexistent", "@T"}, "", "1 2\n1 2\n", "aspaths: /nonexistent: No such file or directory\n", 1},

@@ -20,6 +20,8 @@ TEST(Hostile, NoiseGivesOneLinePerRecord)
     static const char alphabet[] = "|||||| 0123456789+-[{x\t\r\n";
     for (int i = 0; i < 2000000; ++i)
         input += rng() % 4 == 0 ? char(rng()) : alphabet[rng() % (sizeof alphabet - 1)];
+    // One route record of a known type first: the noise is read as route records.
+    input = "BGP4MP|1|A|d|e|f|1 2\n" + input;
     // NUL bytes past the first 64 KiB are data like any other.
     for (std::size_t i = 0; i != 64 * 1024; ++i)
         if (input[i] == '\0')
@@ -53,7 +55,8 @@ TEST(Hostile, NoiseGivesOneLinePerRecord)
     EXPECT_EQ(d.status, 1);
     EXPECT_EQ(d.out, "");
     EXPECT_EQ(d.err, "asdegree: standard input: line " + std::to_string(firstPathLine) +
-                         ": a path line among route records\n");
+                         ": a path line among route records\n"
+                         "asdegree: standard input: warning: the last line has no newline; the input may be cut short\n");
 
     // A NUL among the first 64 KiB: binary data, not route records.
     input[1000] = '\0';
@@ -96,8 +99,9 @@ TEST(Hostile, NotRouteDataIsNamed)
         for (auto [bin, name] : {std::pair{ASPATHS_BIN, "aspaths"}, std::pair{ASDEGREE_BIN, "asdegree"}}) {
             const RunResult r = runTool(bin, c.input);
             if (c.what == nullptr) {
+                // Text, read as text: its first field is no record type, which is warned of.
                 EXPECT_EQ(r.status, 0) << c.name << ": " << name;
-                EXPECT_EQ(r.err, "") << c.name << ": " << name;
+                EXPECT_EQ(r.err.rfind(std::string(name) + ": standard input: warning: ", 0), 0u) << c.name << ": " << r.err;
                 if (bin == std::string(ASPATHS_BIN)) {
                     EXPECT_EQ(r.out, "1 2\n") << c.name;
                 }
@@ -183,7 +187,7 @@ TEST(Hostile, NamesThatLie)
 TEST(Hostile, HugeLineWithoutNewline)
 {
     const int count = 20000000; // numbers 0 to 999 over and over, prepended
-    std::string line = "a|b|c|d|e|f|", expected;
+    std::string line = "BGP4MP|b|A|d|e|f|", expected;
     line.reserve(12 + count * 10);
     expected.reserve(count * 5);
     for (int i = 0; i < count; ++i) {
@@ -232,8 +236,8 @@ TEST(Hostile, NumberLimitsAndLeadingZeros)
 {
     const std::string zeros(5000, '0');
     const std::string input =
-        "a|b|c|d|e|f|" + zeros + "2147483647 -" + zeros + "2147483648 +" + zeros + " " + zeros + "2147483648 1\n" +
-        "a|b|c|d|e|f|-2147483649 1\n" + "a|b|c|d|e|f|1 " + zeros + "99999999999\n";
+        "BGP4MP|b|A|d|e|f|" + zeros + "2147483647 -" + zeros + "2147483648 +" + zeros + " " + zeros + "2147483648 1\n" +
+        "BGP4MP|b|A|d|e|f|-2147483649 1\n" + "BGP4MP|b|A|d|e|f|1 " + zeros + "99999999999\n";
     RunResult r = runTool(ASPATHS_BIN, input);
     EXPECT_EQ(r.out, "2147483647 -2147483648 0\n\n1\n");
     RunResult d = runTool(ASDEGREE_BIN, r.out);

@@ -20,7 +20,7 @@ struct Case {
 
 TEST(Io, FailuresAreReported)
 {
-    const std::string path = "1 2\n", record = "a|b|c|d|e|f|1 2\n";
+    const std::string path = "1 2\n", record = "BGP4MP|b|A|d|e|f|1 2\n";
     const Case cases[] = {
         // A read error is not the end of input: no report.
         {ASDEGREE_BIN, "", Input::Directory, Output::Capture, 1, "asdegree: standard input: Is a directory\n"},
@@ -68,7 +68,7 @@ TEST(Io, OutOfMemoryIsReported)
         runShell(limit + "seq 1 3000000 | awk '{print $1, $1 + 1}' | " ASDEGREE_BIN " 2>&1; echo status $?");
     EXPECT_EQ(table.out, "asdegree: out of memory\nstatus 1\n");
     // Route records, the table filled on a thread of its own.
-    const RunResult records = runShell(limit + "seq 1 3000000 | awk '{print \"a|b|c|d|e|f|\" $1, $1 + 1}' | " ASDEGREE_BIN
+    const RunResult records = runShell(limit + "seq 1 3000000 | awk '{print \"BGP4MP|b|A|d|e|f|\" $1, $1 + 1}' | " ASDEGREE_BIN
                                        " -j 2 2>&1; echo status $?");
     EXPECT_EQ(records.out, "asdegree: out of memory\nstatus 1\n");
     const RunResult line =

@@ -174,7 +174,7 @@ TEST(Select, Assigned)
     const RunResult a = runArgs(ASPATHS_BIN, {"--sanitize", "--assigned=" + stats, "--stats", text});
     EXPECT_EQ(a.out, lines);
     EXPECT_EQ(a.err, "aspaths: " + text + ": text: 7 lines, 7 path lines written, 0 not selected, 5 paths cut at an "
-                     "unassigned ASN\n");
+                     "unassigned ASN; lines 7 read, 0 passed over, 0 unreadable\n");
     EXPECT_EQ(a.status, 0);
     // The same from asdegree, over its links.
     const RunResult d = runArgs(ASDEGREE_BIN, {"--sanitize", "--assigned=" + stats + "," + stats, "--links", text});
@@ -365,11 +365,11 @@ TEST(Select, DumpAndTextAlike)
     EXPECT_EQ(runArgs(ASPATHS_BIN, {"--sanitize", dump}).out,
               "196615 6939\n196615 6939\n196615 6939\n\n3356 1299 2914\n174\n196615 6939\n");
     // With a selection, only records with a prefix in the 6th field count.
-    EXPECT_EQ(runArgs(ASPATHS_BIN, {"-4"}, "a|1|A|c|1|10.0.0.0/8|1 2\na|1|A|c|1|x/8|3 4\na|1|A|c|1|10.0.0.0|5 6\n"
-                                         "a|1|A|c|1|10.0.0.0/|7 8\nBGP4MP|1|A|c|1|10.0.0.0/8\n")
+    EXPECT_EQ(runArgs(ASPATHS_BIN, {"-4"}, "BGP4MP|1|A|c|1|10.0.0.0/8|1 2\nBGP4MP|1|A|c|1|x/8|3 4\nBGP4MP|1|A|c|1|10.0.0.0|5 6\n"
+                                         "BGP4MP|1|A|c|1|10.0.0.0/|7 8\nBGP4MP|1|A|c|1|10.0.0.0/8\n")
                   .out,
               "1 2\n");
-    EXPECT_EQ(runArgs(ASPATHS_BIN, {"--since=5"}, "a|5.999|A|c|1|::/0|1 2\na|4.999|A|c|1|::/0|3 4\na|x|A|c|1|::/0|5 6\n").out,
+    EXPECT_EQ(runArgs(ASPATHS_BIN, {"--since=5"}, "BGP4MP|5.999|A|c|1|::/0|1 2\nBGP4MP|4.999|A|c|1|::/0|3 4\nBGP4MP|x|A|c|1|::/0|5 6\n").out,
               "1 2\n");
     removeFile(dump);
     removeFile(text);

@@ -49,35 +49,40 @@ std::vector<Row> rows()
 {
     const std::string cut = "warning: the last line has no newline; the input may be cut short\n";
     const std::string noRecord = "@: warning: no route record in it (no line with a '|')\n";
+    const std::string logLine = "@: warning: 1 unreadable line, the first at line 1: neither a route record nor a path "
+                                "line (\"2026-12-01 [info] logging to sys\xE2\x80\xA6\")\n";
     // More than 64 KiB of path lines, then a route record.
     const std::string manyLines = repeat("7 8\n", 20000);
     return {
         {"withdrawals first", {}, repeat(withdrawal, 3) + route,
          {"\n\n\n1 2 3\n"}, {"\n\n\n1 2 3\n"}, {ranked}, {ranked}},
         {"a log line first", {}, "2026-12-01 [info] logging to syslog\n" + route,
-         {"\n1 2 3\n"}, {"\n1 2 3\n"}, {ranked}, {ranked}},
+         {"\n1 2 3\n", "aspaths: " + logLine}, {"\n1 2 3\n", "aspaths: " + logLine},
+         {ranked, "asdegree: " + logLine}, {ranked, "asdegree: " + logLine}},
         {"junk text", {}, "404 Not Found\n",
          {"", "aspaths: @: not route data: its first line is \"404 Not Found\"\n", 1},
          {"\n", "aspaths: " + noRecord},
          {"", "asdegree: @: not route data: its first line is \"404 Not Found\"\n", 1},
-         {}},
+         {"", "asdegree: @: warning: 1 path lines hold text that is no AS number, the first at line 1\n"}},
         {"empty", {}, "", {"", "aspaths: @: warning: empty\n"}, {}, {"", "asdegree: @: warning: empty\n"}, {}},
         {"a cut last line", {}, route.substr(0, route.find("|IGP")),
-         {"1 2 3\n", "aspaths: @: " + cut}, {"1 2 3\n"},
-         {ranked, "asdegree: @: " + cut}, {ranked}},
+         {"1 2 3\n", "aspaths: @: " + cut}, {"1 2 3\n", "aspaths: @: " + cut},
+         {ranked, "asdegree: @: " + cut}, {ranked, "asdegree: @: " + cut}},
         {"a path line among route records", {"-4"}, "4 5\n" + route,
          {"1 2 3\n", "aspaths: @: line 1: a path line among route records\n", 1},
          {"1 2 3\n", "aspaths: @: line 1: a path line among route records\n", 1},
          {"", "asdegree: @: line 1: a path line among route records\n", 1},
          {"", "asdegree: @: line 1: a path line among route records\n", 1}},
         {"a route record among path lines", {}, manyLines + route,
-         {repeat("\n", 20000) + "1 2 3\n"}, {repeat("\n", 20000) + "1 2 3\n"},
+         {repeat("\n", 20000) + "1 2 3\n", "aspaths: @: line 20001: a route record among path lines\n", 1},
+         {repeat("\n", 20000) + "1 2 3\n",
+          "aspaths: @: warning: 20000 unreadable lines, the first at line 1: a path line among route records\n"},
          {"", "asdegree: @: line 20001: a route record among path lines\n", 1},
          {"", "asdegree: @: line 20001: a route record among path lines\n", 1}},
         {"text that is no AS number", {}, "1 2\n2x00 3\n1.5 7\nAS701 5\n3 4\n",
          {"\n\n\n\n\n", "aspaths: " + noRecord}, {"\n\n\n\n\n", "aspaths: " + noRecord},
          {"1: 1\n2: 1\n3: 1\n4: 1\n", "asdegree: @: warning: 3 path lines hold text that is no AS number, the first at line 2\n"},
-         {"1: 1\n2: 1\n3: 1\n4: 1\n"}},
+         {"1: 1\n2: 1\n3: 1\n4: 1\n", "asdegree: @: warning: 3 path lines hold text that is no AS number, the first at line 2\n"}},
     };
 }
 
@@ -141,7 +146,7 @@ TEST(TextForm, PathLinesReadAnyWay)
     const std::string file = tempPath("anyway.txt");
     writeFile(file, "1 2\n2x00 3\n1.5\t7\n" + std::string(100, ' ') + "7 8 9 AS10\n3 4\n");
     const std::string junk = "asdegree: " + file + ": warning: 3 path lines hold text that is no AS number, the first at line 2\n";
-    writeFile(file + ".mixed", repeat("7 8 9\n", 20000) + "1|2|3|4|5|6|7 8\n"); // past the first 64 KiB
+    writeFile(file + ".mixed", repeat("7 8 9\n", 20000) + "TABLE_DUMP2|2|B|4|5|6|7 8\n"); // past the first 64 KiB
     const std::string mixed = "asdegree: " + file + ".mixed: line 20001: a route record among path lines\n";
     for (const std::vector<std::string> &how :
          std::vector<std::vector<std::string>>{{}, {"-j1"}, {"-j3"}, {"--transit"}, {"--sanitize"}, {"--links"}}) {

@@ -1,0 +1,90 @@
+// The accounts of one input: every line or record that a reader meets ends
+// in exactly one of them. Read: it gave a route, a path, a link, an
+// assignment or a name. Passed over: a kind the format defines that carries
+// nothing for this run (a withdrawal, a state change, a comment, a route the
+// selection leaves out). Unreadable: anything else, the first of them kept
+// with its place and why. What the end of an input says is judged from its
+// ledger, here and nowhere else.
+#ifndef LEDGER_H
+#define LEDGER_H
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The kinds a reader passes over, each counted on its own so that an input
+// that gave nothing can say what it held.
+enum class Passed : std::uint8_t {
+    Withdrawal,
+    StateChange,
+    Unselected, // a route that the selection leaves out
+    Empty,      // an empty line
+    Other,      // a record of a kind that carries no route (a peer table, a comment, a summary)
+    Count
+};
+
+struct Ledger {
+    std::uint64_t read = 0;
+    std::uint64_t passed[int(Passed::Count)] = {};
+    std::uint64_t unreadable = 0;
+    std::uint64_t firstAt = 0;  // the line (from 1), or byte offset, of the first unreadable
+    bool byOffset = false;      // FIRST_AT is a byte offset
+    const char *firstWhy = "";  // why it is unreadable: a text that lives as long as the program
+    std::string firstDetail;    // what was found there, if anything is worth quoting
+    bool routeData = false;     // a line or record of the format's own kinds was met
+};
+
+// Counts one unreadable line or record at AT (a line number, or a byte
+// offset if BY_OFFSET), keeping the first: WHY, and DETAIL if not empty.
+inline void noteUnreadable(Ledger &l, std::uint64_t at, const char *why, std::string detail = {}, bool byOffset = false)
+{
+    if (l.unreadable++ == 0 || at < l.firstAt) {
+        l.firstAt = at;
+        l.byOffset = byOffset;
+        l.firstWhy = why;
+        l.firstDetail = std::move(detail);
+    }
+}
+
+inline void notePassed(Ledger &l, Passed kind, std::uint64_t n = 1)
+{
+    l.passed[int(kind)] += n;
+}
+
+// Adds the accounts of FROM to TO (a thread's ledger to its input's).
+void addLedger(Ledger &to, const Ledger &from);
+
+// What the end of an input says, judged from its ledger.
+struct Verdict {
+    std::vector<std::string> warnings; // each said as "NAME: warning: TEXT"
+    std::string error;                 // if not empty, the input failed: "NAME: ERROR"
+};
+
+// How an input was read, for the judgement of its ledger.
+struct Judged {
+    bool named = true;     // a file or URL; standard input is a filter's, and only warned of
+    bool routes = true;    // the input is meant to give routes (not a statistics or names file)
+    const char *what = "route"; // what READ counts, for "no route in it"
+};
+
+// The warnings and the error that LEDGER calls for, by RULES:
+// - unreadable lines or records: a warning of how many, the first and why;
+// - nothing at all that reads as the format's own (ROUTE_DATA false, though
+//   the input held something): for a named input an error, "not route
+//   data", else a warning;
+// - no route read, for an input meant to give them, that held the format's
+//   own kinds only: a warning of what it held.
+Verdict judgeLedger(const Ledger &ledger, const Judged &rules);
+
+// The accounts of LEDGER for --stats: "R read, P passed over (...), U
+// unreadable".
+std::string ledgerStats(const Ledger &ledger);
+
+// TEXT as a message quotes it: its first line, up to 32 characters.
+std::string quoted(std::string_view text);
+
+// "N THING" or "N THINGs", for messages.
+std::string counted(std::uint64_t n, const char *thing);
+
+#endif
