@@ -93,6 +93,7 @@ struct Reading {
     Section section;
     std::uint64_t number = 0; // of the line read
     bool caida = false;       // the file has said its format
+    std::uint64_t named = 0;  // "ASN name" lines read
     std::string wrongAt;      // the first line that is wrong ("FILE:LINE"), if any
     std::string error;        // how it is wrong
     // Notes that the line read is wrong, as WHY says.
@@ -168,6 +169,7 @@ void readNamesLine(Reading &r, std::string_view line)
         return;
     }
     r.names[as].name = line.substr(name);
+    ++r.named;
 }
 
 } // namespace
@@ -190,6 +192,14 @@ void readNames(const std::string &file, Names &names)
         f.kind = FailureKind::Unusable;
         f.detail = r.error;
         throw Fatal{r.wrongAt, f};
+    }
+    // A file that names no AS would name none in the report: a wrong file.
+    if (r.named == 0 && r.ases.empty()) {
+        Failure f;
+        f.kind = FailureKind::Unusable;
+        f.detail = r.caida ? "no AS in it: CAIDA's file, but no line of its AS section (# format:aut|...)"
+                           : "no AS in it: neither CAIDA's AS-to-organization file nor lines of 'ASN name'";
+        throw Fatal{file, f};
     }
     names.reserve(names.size() + r.ases.size());
     for (auto &[as, a] : r.ases) {

@@ -22,6 +22,32 @@ bool sameWord(std::string_view text, std::string_view word)
 
 } // namespace
 
+namespace {
+
+// A record type of the statistics files.
+bool recordType(std::string_view type)
+{
+    return type == "asn" || type == "ipv4" || type == "ipv6";
+}
+
+// A status of a record of the statistics files: given out (allocated,
+// assigned), or not (available, reserved, and IANA's pool in the NRO's
+// combined file).
+bool knownStatus(std::string_view status, bool &givenOut)
+{
+    givenOut = sameWord(status, "allocated") || sameWord(status, "assigned");
+    return givenOut || sameWord(status, "available") || sameWord(status, "reserved") || sameWord(status, "ianapool");
+}
+
+// True if TEXT is a version number, digits and dots, as the version line
+// opens with.
+bool versionNumber(std::string_view text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789.") == std::string_view::npos;
+}
+
+} // namespace
+
 StatsLine readStatsLine(const std::string &text, std::pair<std::uint32_t, std::uint32_t> &range, std::string &why)
 {
     std::string_view line(text);
@@ -38,16 +64,32 @@ StatsLine readStatsLine(const std::string &text, std::pair<std::uint32_t, std::u
             break;
         at = bar + 1;
     }
-    // The version line opens with a number, and other types name theirs
-    // in the third field; a summary line has "*" for its start.
-    if (n < 3 || f[2] != "asn")
+    // The version line opens with a number; a summary line has "*" for its
+    // start and ends in "summary".
+    if (n >= 3 && versionNumber(f[0]))
         return StatsLine::Passed;
+    if (n < 3) {
+        why = "not a record of a statistics file: '" + std::string(line.substr(0, 40)) + "'";
+        return StatsLine::Wrong;
+    }
+    if (!recordType(f[2])) {
+        why = "not a record type of a statistics file (asn, ipv4, ipv6): '" + std::string(f[2].substr(0, 40)) + "'";
+        return StatsLine::Wrong;
+    }
     if (n >= 4 && f[3] == "*")
         return StatsLine::Passed;
     if (n < 7) {
-        why = std::to_string(n) + " fields where an asn line has 7 at least";
+        why = std::to_string(n) + " fields where an " + std::string(f[2]) + " line has 7 at least";
         return StatsLine::Wrong;
     }
+    bool givenOut;
+    if (!knownStatus(f[6], givenOut)) {
+        why = "not a status of a statistics file (allocated, assigned, available, reserved): '" +
+              std::string(f[6].substr(0, 40)) + "'";
+        return StatsLine::Wrong;
+    }
+    if (f[2] != "asn")
+        return StatsLine::Passed;
     std::uint64_t start, count;
     if (!wholeNumber(f[3].data(), f[3].data() + f[3].size(), 4294967295u, start)) {
         why = "the start is not an AS number: '" + std::string(f[3]) + "'";
@@ -58,8 +100,8 @@ StatsLine readStatsLine(const std::string &text, std::pair<std::uint32_t, std::u
         why = "the count is not a number of ASNs from " + std::to_string(start) + ": '" + std::string(f[4]) + "'";
         return StatsLine::Wrong;
     }
-    if (!sameWord(f[6], "allocated") && !sameWord(f[6], "assigned"))
-        return StatsLine::Passed;
+    if (!givenOut)
+        return StatsLine::Record;
     range = {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(start + count - 1)};
     return StatsLine::Taken;
 }
@@ -104,7 +146,7 @@ void readAssigned(const std::string &file, AssignedASNs &assigned)
     Input in;
     if (!openInput(in, file, false))
         throw Fatal{file, inputError(in)};
-    std::uint64_t number = 0;
+    std::uint64_t number = 0, asnRecords = 0;
     std::string text, why, wrongAt;
     const bool ok = forEachLine(
         in,
@@ -117,16 +159,22 @@ void readAssigned(const std::string &file, AssignedASNs &assigned)
             const StatsLine kind = readStatsLine(text, range, why);
             if (kind == StatsLine::Taken)
                 assigned.ranges.push_back(range);
-            else if (kind == StatsLine::Wrong)
-                wrongAt = file + ":" + std::to_string(number);
+            asnRecords += kind == StatsLine::Taken || kind == StatsLine::Record;
+            if (kind == StatsLine::Wrong)
+                wrongAt = file + ":" + std::to_string(number); // the first wrong line, not the last
         },
         [] {});
     if (!ok)
         throw Fatal{file, inputError(in)};
+    Failure f;
+    f.kind = FailureKind::Unusable;
     if (!wrongAt.empty()) {
-        Failure f;
-        f.kind = FailureKind::Unusable;
         f.detail = why;
         throw Fatal{wrongAt, f};
+    }
+    // A file with no ASN in it would make every ASN unassigned: no ranking.
+    if (asnRecords == 0) {
+        f.detail = "no asn record in it, so it gives out no ASN: not a statistics file of the registries";
+        throw Fatal{file, f};
     }
 }

@@ -38,21 +38,23 @@ inline bool assignedASN(const AssignedASNs &assigned, std::uint32_t as)
 // input) gives as "allocated" or "assigned" to ASSIGNED: the RIRs'
 // delegated-*-extended files and the NRO's combined one, lines
 // "registry|cc|asn|start|count|date|status[|...]". Comments, the version
-// and summary lines, and the lines of other types are passed over. A file
-// that cannot be read is Fatal, naming it; an asn line whose start or
-// count is not a whole number, or that has fewer than seven fields, is
-// Fatal, naming "FILE:LINE". mergeRanges makes the ranges ready to look
-// up, once every file is read.
+// and summary lines, and the ipv4 and ipv6 records are passed over. A file
+// that cannot be read, or that holds no asn record, is Fatal, naming it;
+// its first wrong line (see readStatsLine) is Fatal, naming "FILE:LINE".
+// mergeRanges makes the ranges ready to look up, once every file is read.
 void readAssigned(const std::string &file, AssignedASNs &assigned);
 
 // Sorts the ranges of ASSIGNED, merges those that overlap or touch, and
 // sets its bits.
 void mergeRanges(AssignedASNs &assigned);
 
-// A statistics line LINE read into RANGE, if it gives ASNs out: Taken; or
-// Passed (a comment, version, summary or other line, or ASNs not given
-// out); or Wrong, WHY saying how.
-enum class StatsLine { Taken, Passed, Wrong };
+// A statistics line LINE read into RANGE, if it gives ASNs out: Taken; an
+// asn record of ASNs not given out: Record; Passed (an empty line, a
+// comment, the version or a summary line, an ipv4 or ipv6 record); or
+// Wrong, WHY saying how: a line of no record type (asn, ipv4, ipv6), too
+// few fields, a status none of allocated, assigned, available, reserved and
+// ianapool, or an asn record whose start or count is no number.
+enum class StatsLine { Taken, Record, Passed, Wrong };
 StatsLine readStatsLine(const std::string &line, std::pair<std::uint32_t, std::uint32_t> &range, std::string &why);
 
 #endif

@@ -204,6 +204,11 @@ TEST(Report, WrongNamesFiles)
         {"not an AS", "# format:aut|changed|aut_name|org_id|opaque_id|source\nAS1|x|y|z|o|s\n", ":2: not an AS number: 'AS1'"},
         {"format", "# format:a|b|c\n", ":1: a format of neither organizations (org_id, org_name) nor ASes (aut, aut_name)"},
         {"page.gz", "<html>", ": named as gzip, but holds an HTML page"},
+        // A file that names no AS.
+        {"empty", "", ": no AS in it: neither CAIDA's AS-to-organization file nor lines of 'ASN name'"},
+        {"comments", "# as of today\n\n", ": no AS in it: neither CAIDA's AS-to-organization file nor lines of 'ASN name'"},
+        {"organizations only", "# format:org_id|changed|name|country|source\nORG-1|20050101|One Org|US|ARIN\n",
+         ": no AS in it: CAIDA's file, but no line of its AS section (# format:aut|...)"},
     };
     for (const auto &c : cases) {
         const std::string file = dir + "/" + c.file;

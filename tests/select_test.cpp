@@ -210,7 +210,21 @@ TEST(Select, AssignedWrong)
         {"arin|US|asn|174||19901213|assigned\n", "1: the count is not a number of ASNs from 174: ''"},
         {"arin|US|asn|4294967295|2|19901213|assigned\n", "1: the count is not a number of ASNs from 4294967295: '2'"},
         {"arin|US|asn|-1|1|19901213|assigned\n", "1: the start is not an AS number: '-1'"},
+        // The first wrong line is named, not the last.
+        {"arin|US|asn|17x|1|19901213|assigned\narin|US|asn|174|1|19901213\n", "1: the start is not an AS number: '17x'"},
+        {"arin|US|asn|174|1|19901213|assigned\narin|US|asn|3333|1|19901213|allocatd|e\n",
+         "2: not a status of a statistics file (allocated, assigned, available, reserved): 'allocatd'"},
+        {"arin|US|asn|174|1|19901213|assigned\ngarbage line here\n",
+         "2: not a record of a statistics file: 'garbage line here'"},
+        {"arin|US|asn|174|1|19901213|assigned\narin|US|asm|175|1|19901213|assigned\n",
+         "2: not a record type of a statistics file (asn, ipv4, ipv6): 'asm'"},
+        {"hello world\n", "1: not a record of a statistics file: 'hello world'"},
+        {"Error | 404 | Not Found\n", "1: not a record type of a statistics file (asn, ipv4, ipv6): ' Not Found'"},
     };
+    // A file with no asn record gives out no ASN, and would make every ASN
+    // unassigned: an error naming the file.
+    const char *noASN[] = {"", "# comment\n\n", "2|arin|1|1|1|1|+0000\narin|*|asn|*|0|summary\n",
+                           "arin|US|ipv4|8.0.0.0|256|19921201|allocated|e\n"};
     for (const char *bin : {ASPATHS_BIN, ASDEGREE_BIN}) {
         const std::string prog = std::strstr(bin, "asdegree") != nullptr ? "asdegree" : "aspaths";
         writeFile(stats, files[0].content);
@@ -220,6 +234,15 @@ TEST(Select, AssignedWrong)
             const RunResult r = runArgs(bin, {"--sanitize", "--assigned=" + stats}, route);
             EXPECT_EQ(r.out, "");
             EXPECT_EQ(r.err, prog + ": " + stats + ":" + f.why + "\n");
+            EXPECT_EQ(r.status, 1);
+        }
+        for (const char *content : noASN) {
+            writeFile(stats, content);
+            const RunResult r = runArgs(bin, {"--sanitize", "--assigned=" + stats}, route);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, prog + ": " + stats +
+                                 ": no asn record in it, so it gives out no ASN: not a statistics file of the registries\n")
+                << content;
             EXPECT_EQ(r.status, 1);
         }
     }
