@@ -122,14 +122,18 @@ void appendPeerLinks(std::string &out, const PeerLinks &links)
             out += i == 0 ? " @" : ",";
             out += std::to_string(count[1 + i]);
         }
+        // K peers: more may have been cut, which a larger K would need.
+        if (*count == links.k)
+            out += '+';
         out += '\n';
     }
 }
 
 PeerLine readPeerLine(const char *begin, const char *end, PeerLinks &links, std::vector<std::int64_t> &path,
-                      const AssignedASNs *assigned, bool sanitize, std::uint64_t &unassigned)
+                      const AssignedASNs *assigned, bool sanitize, std::uint64_t &unassigned, std::size_t &cutAt)
 {
     path.clear();
+    cutAt = 0;
     const char *p = forEachPathASN(begin, end, [&](ASN as, const char *, const char *) { path.push_back(as); });
     while (p != end && isBlank(static_cast<unsigned char>(*p)))
         ++p;
@@ -140,6 +144,8 @@ PeerLine readPeerLine(const char *begin, const char *end, PeerLinks &links, std:
     // The peers, each a whole number, apart by commas; blanks may end it.
     while (end != p && isBlank(static_cast<unsigned char>(end[-1])))
         --end;
+    const bool cut = end != p && end[-1] == '+';
+    end -= cut;
     std::vector<std::uint32_t> peers;
     for (const char *at = p + 1;;) {
         const char *comma = static_cast<const char *>(std::memchr(at, ',', end - at));
@@ -152,6 +158,8 @@ PeerLine readPeerLine(const char *begin, const char *end, PeerLinks &links, std:
             break;
         at = comma + 1;
     }
+    if (cut)
+        cutAt = peers.size();
     std::size_t n = path.size();
     if (sanitize)
         n = sanitizedLength(path.data(), n, assigned, unassigned);

@@ -58,15 +58,18 @@ void recordSeenLinks(const PeerLinks &links);
 
 // Appends to OUT every link of LINKS, "A B @P1,P2" (A <= B, the peers
 // that saw it ascending, K at most), sorted by A and then B: path lines
-// that asdegree --min-peers reads back.
+// that asdegree --min-peers reads back. A link with K peers is marked
+// "+" after them ("A B @P1,P2+"): its peers were cut at K, and a larger K
+// cannot be counted from it.
 void appendPeerLinks(std::string &out, const PeerLinks &links);
 
 // What the path line [BEGIN, END) with the peers that saw it ("A B
 // @P1,P2", as appendPeerLinks writes) gives LINKS: Taken; None if it has
-// no "@" part; Wrong if the line is no such line.
+// no "@" part; Wrong if the line is no such line. CUT_AT is the K its
+// peers were cut at ("+" after them), 0 if they were not.
 enum class PeerLine { Taken, None, Wrong };
 PeerLine readPeerLine(const char *begin, const char *end, PeerLinks &links, std::vector<std::int64_t> &path,
-                      const AssignedASNs *assigned, bool sanitize, std::uint64_t &unassigned);
+                      const AssignedASNs *assigned, bool sanitize, std::uint64_t &unassigned, std::size_t &cutAt);
 
 // What one session of an input gave: for each family, a bit for each key
 // of the input's index (a link, or with --transit an AS and a transit

@@ -376,19 +376,32 @@ bool readLines(Input &in, const Settings &settings, KeptLine &last, Progress &pr
         // Links with the peers that saw them; a path line without them
         // cannot count.
         std::vector<std::int64_t> path;
-        std::uint64_t firstBare = 0;
+        std::uint64_t firstBare = 0, firstCut = 0;
+        std::size_t cutAt = 0, firstCutAt = 0;
         ok = forEachLine(
             in,
             [&](const char *begin, const char *end) {
                 const PeerLine kind = readPeerLine(begin, end, feed.peerLinks[0], path, assigned,
-                                                   settings.select.sanitize, check.unassigned);
+                                                   settings.select.sanitize, check.unassigned, cutAt);
                 if (kind == PeerLine::Wrong)
                     check.see(begin, end, LineSpot{0, lines});
                 else if (kind == PeerLine::None && !path.empty() && firstBare == 0)
                     firstBare = lines + 1;
+                else if (cutAt != 0 && cutAt < feed.minPeers && firstCut == 0)
+                    firstCut = lines + 1, firstCutAt = cutAt;
                 ++lines;
             },
             update);
+        if (ok && firstCut != 0) {
+            progressEnd(progress);
+            say(inputName(in), "line " + std::to_string(firstCut) + ": links written with --min-peers=" +
+                                   std::to_string(firstCutAt) + " keep " + std::to_string(firstCutAt) +
+                                   " peers each, and cannot be ranked with --min-peers=" +
+                                   std::to_string(feed.minPeers) + ": give --min-peers=" + std::to_string(firstCutAt) +
+                                   " or less, or write the links again with --min-peers=" +
+                                   std::to_string(feed.minPeers));
+            return false;
+        }
         if (ok && firstBare != 0) {
             progressEnd(progress);
             say(inputName(in), "line " + std::to_string(firstBare) +

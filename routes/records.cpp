@@ -98,6 +98,9 @@ bool peersTail(const char *p, const char *end)
         return false;
     while (end != p && isBlank(static_cast<unsigned char>(end[-1])))
         --end;
+    // Peers cut at K end in a "+".
+    if (end - p >= 2 && end[-1] == '+')
+        --end;
     bool digit = false; // in a number
     for (++p; p != end; ++p) {
         if (*p >= '0' && *p <= '9')

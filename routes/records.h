@@ -97,7 +97,8 @@ LineKind lineKind(std::string_view line);
 
 // True if [P, END) is the peers that saw a path line's links, as
 // asdegree --min-peers --links writes them after the path: "@", then
-// whole numbers apart by commas, then perhaps white space.
+// whole numbers apart by commas, perhaps "+" (cut at that many), then
+// perhaps white space.
 bool peersTail(const char *p, const char *end);
 
 // What a text input holds, told from its first bytes AHEAD (64 KiB, the

@@ -140,7 +140,8 @@ TEST(Feed, KeyIndexAndPeers)
         std::string out;
         appendPeerLinks(out, links);
         const std::string smallest[] = {"", "1", "1,3", "1,3,4"};
-        EXPECT_EQ(out, "1 2 @" + smallest[k] + "\n2 3 @5\n") << k;
+        // Cut at K: marked, so that a larger K is refused.
+        EXPECT_EQ(out, "1 2 @" + smallest[k] + "+\n2 3 @5" + (k == 1 ? "+" : "") + "\n") << k;
     }
 }
 

@@ -213,7 +213,23 @@ TEST(Topology, PeerLinksAreClean)
         EXPECT_EQ(r.err, "asdegree: " + links + ": path lines: 3 lines, 3 new links, 0 with text that is no AS number\n");
     }
     EXPECT_EQ(runArgs(ASDEGREE_BIN, {"--min-peers=2", links}).out, "1: 1\n2: 1\n");
-    EXPECT_EQ(runArgs(ASDEGREE_BIN, {"--min-peers=1", "--links", links}).out, "1 2 @5\n2 3 @5\n3 4 @5\n");
+    EXPECT_EQ(runArgs(ASDEGREE_BIN, {"--min-peers=1", "--links", links}).out, "1 2 @5+\n2 3 @5+\n3 4 @5+\n");
+    // Links cut at K peers say so: the same K or a smaller one merges
+    // exactly, a larger one is an error naming both; a plain reader ranks them.
+    writeFile(links, "1 2 @5,7+\n2 3 @5\n3 4 @6,8+\n");
+    for (const char *threads : {"-j1", "-j2"}) {
+        const RunResult plain = runArgs(ASDEGREE_BIN, {threads, links});
+        EXPECT_EQ(plain.out, "2: 2\n3: 2\n1: 1\n4: 1\n");
+        EXPECT_EQ(plain.err, "");
+    }
+    EXPECT_EQ(runArgs(ASDEGREE_BIN, {"--min-peers=2", links}).out, "1: 1\n2: 1\n3: 1\n4: 1\n");
+    EXPECT_EQ(runArgs(ASDEGREE_BIN, {"--min-peers=1", links}).out, "2: 2\n3: 2\n1: 1\n4: 1\n");
+    const RunResult larger = runArgs(ASDEGREE_BIN, {"--min-peers=3", links});
+    EXPECT_EQ(larger.out, "");
+    EXPECT_EQ(larger.err, "asdegree: " + links +
+                              ": line 1: links written with --min-peers=2 keep 2 peers each, and cannot be ranked with "
+                              "--min-peers=3: give --min-peers=2 or less, or write the links again with --min-peers=3\n");
+    EXPECT_EQ(larger.status, 1);
     writeFile(links, "1 2\n1 2 @5,x\n");
     EXPECT_EQ(runArgs(ASDEGREE_BIN, {links}).err,
               "asdegree: " + links + ": warning: 1 path lines hold text that is no AS number, the first at line 2\n");
