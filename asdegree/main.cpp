@@ -195,7 +195,8 @@ void warnIfFamilyMissing(const std::string &name, const Settings &settings, std:
         Selection family = settings.select;
         family.ipv4 = !ipv6;
         family.ipv6 = ipv6;
-        family.shown += std::string(family.shown.empty() ? "" : " ") + (ipv6 ? "-6" : "-4");
+        // The family is --each-family's, not an option the user gave.
+        family.shown += std::string(family.shown.empty() ? "" : ", ") + (ipv6 ? "IPv6" : "IPv4") + " for --each-family";
         sayWarning(name, noneSelected(family, ipv6 ? routes6 : routes4, routes));
     }
 }

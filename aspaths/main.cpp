@@ -215,7 +215,7 @@ bool dumpInto(Input &in, const Settings &settings, Sink &sink, Progress &progres
     progressEnd(progress);
     if (!ok)
         inputFailure(in);
-    ok = sayFailure(inputName(in), malformedRecords(state)) && ok;
+    ok = sayFailure(inputName(in), malformedRecords(state, true)) && ok;
     sayWarning(inputName(in), noneSelected(settings.select, state.routes4 + state.routes6,
                                               state.routes4 + state.routes6 + state.unselectedRoutes));
     if (settings.stats)

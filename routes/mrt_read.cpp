@@ -308,7 +308,7 @@ ssize_t readMore(Input &in, Held &h, std::uint64_t want)
 
 } // namespace framing
 
-Failure malformedRecords(const MRTState &state)
+Failure malformedRecords(const MRTState &state, bool written)
 {
     Failure f;
     if (state.skipped == 0)
@@ -316,7 +316,8 @@ Failure malformedRecords(const MRTState &state)
     f.kind = FailureKind::Damaged;
     f.at = state.firstSkipped;
     f.detail = "skipped " + std::to_string(state.skipped) + " malformed MRT record" + (state.skipped == 1 ? "" : "s") +
-               ", the first at byte " + std::to_string(state.firstSkipped);
+               ", the first at byte " + std::to_string(state.firstSkipped) +
+               (written ? " (the routes before the damage were written)" : "");
     return f;
 }
 

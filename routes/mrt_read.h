@@ -42,8 +42,10 @@ bool readMRTOnThreads(Input &in, MRTState &state, const Selection &select, unsig
                       Progress *progress = nullptr);
 
 // The failure of an input whose STATE counts malformed records: how many,
-// and where the first was; none if there were none.
-Failure malformedRecords(const MRTState &state);
+// and where the first was; none if there were none. WRITTEN, for a program
+// that writes every sound route, says that those before the damage were
+// written too.
+Failure malformedRecords(const MRTState &state, bool written = false);
 
 // What an MRT input held, as STATE counts it, in one line for --stats; its
 // routes are TAKEN ("written", "ranked"); with ASSIGNED (--assigned), how

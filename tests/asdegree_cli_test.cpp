@@ -416,8 +416,10 @@ TEST(Asdegree, EachFamilyAsTwoRuns)
     writeFile(v4, "TABLE_DUMP2|1|B|192.0.2.1|3356|10.0.0.0/8|3356 1299|IGP\n");
     const RunResult one = runArgs(ASDEGREE_BIN, {"--each-family", v4});
     EXPECT_EQ(one.out, "# IPv4\n1299: 1\n3356: 1\n# IPv6\n");
-    EXPECT_EQ(one.err, "asdegree: " + v4 + ": warning: none of 1 route selected (-6)\n");
+    EXPECT_EQ(one.err, "asdegree: " + v4 + ": warning: none of 1 route selected (IPv6 for --each-family)\n");
     EXPECT_EQ(one.status, 0);
+    const RunResult peer = runArgs(ASDEGREE_BIN, {"--each-family", "--peer-as=3356", v4});
+    EXPECT_EQ(peer.err, "asdegree: " + v4 + ": warning: none of 1 route selected (--peer-as=3356, IPv6 for --each-family)\n");
     for (const std::string &f : {dump, gz, text, v4})
         removeFile(f);
 }

@@ -123,7 +123,7 @@ TEST(Mrt, DamagedRecordsKeepTheRoutesBeforeTheDamage)
         const RunResult r = runTool(ASPATHS_BIN, c.before + c.record + c.after + damaged::trailer());
         EXPECT_EQ(r.out, c.paths) << c.name;
         EXPECT_EQ(r.err, "aspaths: standard input: skipped 1 malformed MRT record, the first at byte " +
-                             std::to_string(c.before.size()) + "\n")
+                             std::to_string(c.before.size()) + " (the routes before the damage were written)\n")
             << c.name;
         EXPECT_EQ(r.status, 1) << c.name;
         // Counting sessions finds the same damage.
@@ -138,7 +138,8 @@ TEST(Mrt, DamagedRecordsKeepTheRoutesBeforeTheDamage)
             rib = c.record;
     const RunResult r = runTool(ASPATHS_BIN, rib + rib + damaged::trailer());
     EXPECT_EQ(r.out, "9 8\n");
-    EXPECT_EQ(r.err, "aspaths: standard input: skipped 2 malformed MRT records, the first at byte 0\n");
+    EXPECT_EQ(r.err, "aspaths: standard input: skipped 2 malformed MRT records, the first at byte 0 (the routes before "
+                     "the damage were written)\n");
 }
 
 TEST(Mrt, LengthsThatLie)
