@@ -18,12 +18,7 @@ unsigned inputThreads = 1;
 // The first byte of a member, stream or frame of compressed data of kind C.
 unsigned char firstByte(Compression c)
 {
-    switch (c) {
-    case Compression::Gzip: return 0x1f;
-    case Compression::Bzip2: return 'B';
-    case Compression::Xz: return 0xfd;
-    default: return 0x28;
-    }
+    return static_cast<unsigned char>(magicOf(c).bytes[0]);
 }
 
 // Compressed input inside compressed input is undone this many times at most.

@@ -18,23 +18,45 @@ const char *compressionName(Compression c)
     }
 }
 
+const CompressionMagic compressionMagics[4] = {
+    {Compression::Gzip, "\x1f\x8b\x08", 3},
+    {Compression::Bzip2, "BZh", 3},
+    {Compression::Xz, "\xfd" "7zXZ\0", 6},
+    {Compression::Zstd, "\x28\xb5\x2f\xfd", 4},
+};
+
+const CompressionMagic &magicOf(Compression c)
+{
+    for (const CompressionMagic &m : compressionMagics)
+        if (m.kind == c)
+            return m;
+    return compressionMagics[0];
+}
+
 namespace {
+
+// What follows bzip2's magic: a level, 1 to 9, then the magic of a block
+// or of the end of the stream; ten bytes in all.
+constexpr std::size_t bzip2Head = 10;
+bool bzip2Follows(const unsigned char *p)
+{
+    static const unsigned char block[] = {0x31, 0x41, 0x59, 0x26, 0x53, 0x59};
+    static const unsigned char last[] = {0x17, 0x72, 0x45, 0x38, 0x50, 0x90};
+    return p[3] >= '1' && p[3] <= '9' && (std::memcmp(p + 4, block, 6) == 0 || std::memcmp(p + 4, last, 6) == 0);
+}
 
 // The compression whose magic BYTES begin with, or None.
 Compression compressionOf(std::string_view b)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(b.data());
-    if (b.size() >= 3 && p[0] == 0x1f && p[1] == 0x8b && p[2] == 8)
-        return Compression::Gzip;
-    static const unsigned char block[] = {0x31, 0x41, 0x59, 0x26, 0x53, 0x59};
-    static const unsigned char last[] = {0x17, 0x72, 0x45, 0x38, 0x50, 0x90};
-    if (b.size() >= 10 && std::memcmp(p, "BZh", 3) == 0 && p[3] >= '1' && p[3] <= '9' &&
-        (std::memcmp(p + 4, block, 6) == 0 || std::memcmp(p + 4, last, 6) == 0))
-        return Compression::Bzip2;
-    if (b.size() >= 6 && std::memcmp(p, "\xfd" "7zXZ\0", 6) == 0)
-        return Compression::Xz;
-    if (b.size() >= 4 && std::memcmp(p, "\x28\xb5\x2f\xfd", 4) == 0)
-        return Compression::Zstd;
+    for (const CompressionMagic &m : compressionMagics) {
+        if (b.size() < m.size || std::memcmp(p, m.bytes, m.size) != 0)
+            continue;
+        if (m.kind != Compression::Bzip2)
+            return m.kind;
+        if (b.size() >= bzip2Head && bzip2Follows(p))
+            return m.kind;
+    }
     return Compression::None;
 }
 
@@ -55,17 +77,14 @@ bool startsWith(const unsigned char *p, std::size_t n, const char *magic, std::s
     return true;
 }
 
-// The forms that are plainly not route data, and the compressed ones not
-// counted above, told by their first bytes.
+// The forms that are plainly not route data, told by their first bytes.
 struct Magic {
     const char *bytes;
     std::size_t size;
     bool caseless;
-    const char *what; // what the input looks like, or nullptr for a compression
+    const char *what; // what the input looks like
 };
 const Magic magics[] = {
-    {"\xfd" "7zXZ", 6, false, nullptr},
-    {"\x28\xb5\x2f\xfd", 4, false, nullptr},
     {"<!doctype", 9, true, "an HTML or XML document"},
     {"<html", 5, true, "an HTML page"},
     {"<?xml", 5, false, "an XML document"},
@@ -83,12 +102,15 @@ bool formUndecided(std::string_view b, bool allowMRT)
     const std::size_t n = b.size();
     if (n == 0)
         return true;
-    const bool gzip = p[0] == 0x1f && (n < 2 || p[1] == 0x8b);
-    const bool bzip2 = p[0] == 'B' && (n < 2 || p[1] == 'Z') && (n < 3 || p[2] == 'h');
-    // Another magic, or markup, begun but not yet whole.
-    bool otherMagic = false;
+    // A magic, or markup, begun but not yet whole; bzip2's level and block
+    // magic not yet there.
+    bool magic = false;
+    for (const CompressionMagic &m : compressionMagics)
+        magic |= n < m.size && std::memcmp(p, m.bytes, n) == 0;
+    const CompressionMagic &bzip2 = magicOf(Compression::Bzip2);
+    magic |= n >= bzip2.size && n < bzip2Head && std::memcmp(p, bzip2.bytes, bzip2.size) == 0;
     for (const Magic &m : magics)
-        otherMagic |= n < m.size && startsWith(p, n, m.bytes, n, m.caseless);
+        magic |= n < m.size && startsWith(p, n, m.bytes, n, m.caseless);
     bool mrt = allowMRT;
     if (mrt && n > 4)
         mrt = p[4] == 0;
@@ -100,7 +122,7 @@ bool formUndecided(std::string_view b, bool allowMRT)
         mrt = p[7] <= mrt::maxSubtype(p[5]);
     if (mrt && n > 8)
         mrt = p[8] == 0;
-    return (gzip && n < 3) || (bzip2 && n < 10) || (mrt && n < 12) || otherMagic;
+    return (mrt && n < 12) || magic;
 }
 
 namespace {
@@ -111,7 +133,7 @@ namespace {
 const char *lookalike(const unsigned char *p, std::size_t n)
 {
     for (const Magic &m : magics)
-        if (m.what != nullptr && startsWith(p, n, m.bytes, m.size, m.caseless))
+        if (startsWith(p, n, m.bytes, m.size, m.caseless))
             return m.what;
     if (n >= 262 && std::memcmp(p + 257, "ustar", 5) == 0)
         return "a tar archive";

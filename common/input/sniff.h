@@ -14,6 +14,19 @@ enum class Compression { None, Gzip, Bzip2, Xz, Zstd };
 // "gzip", "bzip2", "xz" or "zstd".
 const char *compressionName(Compression c);
 
+// The magic number of each compression read here: the first bytes of its
+// member, stream or frame (bzip2's are followed by a level and a block's
+// own magic). The one table of them.
+struct CompressionMagic {
+    Compression kind;
+    const char *bytes;
+    std::size_t size;
+};
+extern const CompressionMagic compressionMagics[4];
+
+// The magic number of the compression C (not None).
+const CompressionMagic &magicOf(Compression c);
+
 // What the first bytes of an input hold, as far as they tell.
 struct Form {
     enum class Kind {
