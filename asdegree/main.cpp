@@ -232,6 +232,8 @@ bool readDump(Input &in, const Settings &settings, Progress &progress)
         inputFailure(in);
     std::string feedStats;
     const bool sound = sayFailure(inputName(in), malformedRecords(state)) && ok && endFeed(inputName(in), feedStats);
+    if (sound)
+        sayNoRoute(in, mrtLedger(state));
     sayWarning(inputName(in), noneSelected(settings.select, state.routes4 + state.routes6,
                                               state.routes4 + state.routes6 + state.unselectedRoutes));
     if (state.routes4 + state.routes6 != 0)

@@ -216,6 +216,8 @@ bool dumpInto(Input &in, const Settings &settings, Sink &sink, Progress &progres
     if (!ok)
         inputFailure(in);
     ok = sayFailure(inputName(in), malformedRecords(state, true)) && ok;
+    if (ok)
+        sayNoRoute(in, mrtLedger(state));
     sayWarning(inputName(in), noneSelected(settings.select, state.routes4 + state.routes6,
                                               state.routes4 + state.routes6 + state.unselectedRoutes));
     if (settings.stats)

@@ -286,6 +286,16 @@ inline bool sayVerdict(const std::string &name, const Verdict &verdict)
     return verdict.error.empty();
 }
 
+// Warns if the input IN gave no route though it held records of its
+// format, as its LEDGER says, and what they were; its unreadable records
+// are said on their own, as a failure.
+inline void sayNoRoute(const Input &in, Ledger ledger)
+{
+    ledger.unreadable = 0;
+    for (const std::string &w : judgeLedger(ledger, Judged{inputNamed(in)}).warnings)
+        sayWarning(inputName(in), w);
+}
+
 // Warns if the text input IN ended in a line with no newline.
 inline void warnIfUnended(const Input &in)
 {

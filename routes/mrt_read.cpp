@@ -321,6 +321,22 @@ Failure malformedRecords(const MRTState &state, bool written)
     return f;
 }
 
+Ledger mrtLedger(const MRTState &state)
+{
+    Ledger l;
+    l.read = state.routes4 + state.routes6;
+    notePassed(l, Passed::Withdrawal, state.withdrawals);
+    notePassed(l, Passed::StateChange, state.stateChanges);
+    notePassed(l, Passed::Unselected, state.unselectedRoutes + state.unselectedRecords);
+    notePassed(l, Passed::Other, state.otherRecords);
+    l.unreadable = state.skipped;
+    l.firstAt = state.firstSkipped;
+    l.byOffset = true;
+    l.firstWhy = "a malformed MRT record";
+    l.routeData = state.records != 0;
+    return l;
+}
+
 std::string mrtStats(const MRTState &s, const char *taken, bool assigned)
 {
     auto n = [](std::uint64_t v) { return std::to_string(v); };

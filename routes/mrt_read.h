@@ -16,6 +16,7 @@
 
 #include "fault.h"
 #include "input.h"
+#include "ledger.h"
 #include "mrt.h"
 #include "mrt_format.h"
 #include "progress.h"
@@ -46,6 +47,11 @@ bool readMRTOnThreads(Input &in, MRTState &state, const Selection &select, unsig
 // that writes every sound route, says that those before the damage were
 // written too.
 Failure malformedRecords(const MRTState &state, bool written = false);
+
+// The accounts of an MRT input that STATE counts: its routes read; its
+// withdrawals, state changes, routes not selected and records of kinds
+// that carry no route passed over; its malformed records unreadable.
+Ledger mrtLedger(const MRTState &state);
 
 // What an MRT input held, as STATE counts it, in one line for --stats; its
 // routes are TAKEN ("written", "ranked"); with ASSIGNED (--assigned), how

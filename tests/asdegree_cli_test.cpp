@@ -122,7 +122,8 @@ TEST(Asdegree, Arguments)
         // A file that cannot be read: no report at all.
         {{"@A", "/nonexistent", "@B"}, "", "", "asdegree: /nonexistent: No such file or directory\n", 1},
         {{"@A", "/"}, "", "", "asdegree: /: Is a directory\n", 1},
-        {{"@M"}, "", "", "", 0}, // an MRT dump of a state change alone: no route, no line
+        // An MRT dump of a state change alone: no route, no line, and a word of what it held.
+        {{"@M"}, "", "", "asdegree: @M: warning: no route in it: 1 state change\n", 0},
         {{"--version"}, "", "asdegree (aspaths) " ASPATHS_VERSION "\n", "", 0},
         {{"-n", "-1"}, "", "", "asdegree: invalid number of ASes: '-1'\n" + tryHelp, 2},
         {{"-n", "1x"}, "", "", "asdegree: invalid number of ASes: '1x'\n" + tryHelp, 2},
