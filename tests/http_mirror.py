@@ -32,7 +32,8 @@ folders as Apache-style index pages. A path that begins with
   quotes         a folder's listing with single-quoted links, each after "./"
 
 Requests are counted by path and query: a query of its own gives a client
-the faults anew. /_requests answers how many requests have come so far.
+the faults anew. /_requests answers how many requests have come so far;
+/_most?KIND, the most requests one path of the fault KIND has had.
 
 Usage: http_mirror.py ROOT PORT_FILE [CERT KEY]. Writes the port it listens
 on to PORT_FILE once it listens; runs until killed. With CERT and KEY (PEM
@@ -122,6 +123,15 @@ class Handler(BaseHTTPRequestHandler):
             parts = path.split("/", 3)
             fault, _, arg = parts[2].partition(":")
             path = "/" + (parts[3] if len(parts) > 3 else "")
+        if path == "/_most":  # the most requests one path has had, among those of the fault in the query
+            with seen_lock:
+                body = str(max([n for key, n in seen.items()
+                                if "%s%s" % (key[0], ":" + key[1] if key[1] else "") == split.query] or [0])).encode()
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+            return
         if path == "/_requests":  # how many have come so far, this one not counted
             with seen_lock:
                 body = str(sum(seen.values())).encode()

@@ -106,15 +106,30 @@ done
 [ "${fetched[0]}" = "${fetched[2]}" ] ||
   { echo "FAILED: links shown 2000 times: ${fetched[2]} requests, not ${fetched[0]}" >&2; exit 1; }
 passed=$((passed + 1))
+# Each listing once: no path of those runs was asked for twice.
+for fault in none quotes repeat:2000; do
+  most=$(python3 -c "import sys, urllib.request; print(urllib.request.urlopen(sys.argv[1]).read().decode())" \
+    "$mirror_url/_most?$fault")
+  [ "$most" = 1 ] || { echo "FAILED: a listing fetched $most times ($fault)" >&2; exit 1; }
+done
+passed=$((passed + 1))
 for n in 1 3 8; do
   "$build/mrtlist" --listings=$n --updates --since 2026-11-30T23:50 --until 2026-12-01T00:20 > "$tmp/at$n"
 done
 cmp -s "$tmp/at1" "$tmp/at3" && cmp -s "$tmp/at1" "$tmp/at8" && [ -s "$tmp/at1" ] ||
   { echo "FAILED: --listings changes the lines" >&2; exit 1; }
 passed=$((passed + 1))
-# Bounds: a listing larger than 64 MiB, one that drips a byte at a time.
+# Bounds: a listing larger than 64 MiB, to the byte; one that drips a byte
+# at a time.
 row 1 "" "mrtlist: $mirror_url/_fault/big:70000000/ris/: not a directory listing: larger than 64 MiB" \
   --list-collectors --project=ris --ris-url "$mirror_url/_fault/big:70000000/ris/"
+page=$(python3 -c "import sys, urllib.request; print(len(urllib.request.urlopen(sys.argv[1]).read()))" \
+  "$mirror_url/_fault/big:0/ris/")
+edge=$(( (64 << 20) - page ))
+"$build/mrtlist" --list-collectors --project=ris > "$tmp/ris-collectors"
+row 0 "$(cat "$tmp/ris-collectors")" "" --list-collectors --project=ris --ris-url "$mirror_url/_fault/big:$edge/ris/"
+row 1 "" "mrtlist: $mirror_url/_fault/big:$((edge + 1))/ris/: not a directory listing: larger than 64 MiB" \
+  --list-collectors --project=ris --ris-url "$mirror_url/_fault/big:$((edge + 1))/ris/"
 set +e
 ASPATHS_MIN_RATE=1000 ASPATHS_MIN_RATE_SECONDS=1 timeout 60 "$build/mrtlist" --list-collectors --project=ris \
   --ris-url "$mirror_url/_fault/drip:0.2/ris/" > "$tmp/out" 2> "$tmp/err"

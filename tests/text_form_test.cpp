@@ -160,7 +160,20 @@ TEST(TextForm, PathLinesReadAnyWay)
         EXPECT_EQ(m.out, "") << (how.empty() ? "" : how[0]);
         EXPECT_EQ(m.err, mixed) << (how.empty() ? "" : how[0]);
         EXPECT_EQ(m.status, 1) << (how.empty() ? "" : how[0]);
+        // Junk on the first line is counted too, and a first line that is
+        // a comment does not make path lines "not route data".
+        for (const char *first : {"AS701 5\n", "# links\n"}) {
+            writeFile(file + ".first", first + std::string("1 2 3\n2 3 4\n"));
+            args.back() = file + ".first";
+            const RunResult f = runArgs(ASDEGREE_BIN, args);
+            EXPECT_EQ(f.err, "asdegree: " + file + ".first: warning: 1 path lines hold text that is no AS number, the "
+                             "first at line 1\n")
+                << first << (how.empty() ? "" : how[0]);
+            EXPECT_EQ(f.status, 0) << first;
+            EXPECT_NE(f.out, "") << first;
+        }
     }
+    removeFile(file + ".first");
     removeFile(file);
     removeFile(file + ".mixed");
 }
