@@ -22,6 +22,8 @@ folders as Apache-style index pages. A path that begins with
   drip:S         the headers, then a byte every S seconds
   dripnorange:S  the first request drips as drip:S; later ones answer 200,
                  whole, whatever range was asked
+  fastdrip:K     K bytes at once, then a byte every 0.2 seconds; later
+                 requests drip from the start
   silent         the request read, then no answer at all
   replaced:K     no ETag, only Last-Modified; the first request ends at byte K,
                  and later ones find the file replaced by another of the same
@@ -211,11 +213,16 @@ class Handler(BaseHTTPRequestHandler):
         rate = int(arg) if fault == "rate" else 0
         at = start
         try:
-            while (fault == "drip" or (fault == "dripnorange" and nth == 1)) and at < end:
+            if fault == "fastdrip" and nth == 1:
+                fast = min(end, start + int(arg))
+                self.wfile.write(data[at:fast])
+                self.wfile.flush()
+                at = fast
+            while (fault in ("drip", "fastdrip") or (fault == "dripnorange" and nth == 1)) and at < end:
                 self.wfile.write(data[at:at + 1])
                 self.wfile.flush()
                 at += 1
-                time.sleep(float(arg))
+                time.sleep(0.2 if fault == "fastdrip" else float(arg))
             while at < end:
                 step = min(end - at, 65536 if rate == 0 else max(1, rate // 20))
                 self.wfile.write(data[at:at + step])

@@ -124,6 +124,16 @@ set -e
   [[ "$err" =~ ^asdegree:\ $url/_fault/drip:0\.2/rib\.gz:\ the\ connection\ stalled:\ below\ 1000\ bytes/s\ for\ 1\ s,\ at\ byte\ [0-9]+,\ and\ 3\ tries\ to\ resume\ it\ failed$ ]] ||
   fail "a dripping download: $status '$err'"
 passed=$((passed + 1))
+# A download that brings its first bytes fast, then drips, stalls all the
+# same: the rate is measured over each window, not since the start.
+set +e
+err=$(ASPATHS_MIN_RATE=1000 ASPATHS_MIN_RATE_SECONDS=1 timeout 60 "$build/asdegree" "$url/_fault/fastdrip:100000/rib.gz" 2>&1 > "$tmp/out")
+status=$?
+set -e
+[ "$gz" -gt 100000 ] && [ "$status" = 1 ] && [ ! -s "$tmp/out" ] &&
+  [[ "$err" =~ ^asdegree:\ $url/_fault/fastdrip:100000/rib\.gz:\ the\ connection\ stalled:\ below\ 1000\ bytes/s\ for\ 1\ s,\ at\ byte\ 1[0-9]{5},\ and\ 3\ tries\ to\ resume\ it\ failed$ ]] ||
+  fail "fast, then dripping: $status '$err'"
+passed=$((passed + 1))
 # A stall that a server will not resume says both.
 set +e
 err=$(ASPATHS_MIN_RATE=1000 ASPATHS_MIN_RATE_SECONDS=1 timeout 120 "$build/asdegree" "$url/_fault/dripnorange:0.2/rib.gz" 2>&1 > "$tmp/out")
