@@ -128,6 +128,27 @@ TEST(Topology, PeersNameTheirFullFeeds)
               "400\t192.0.2.7\t18\t3\t0\t4\n");
 }
 
+// A session that gives two paths to each prefix (ADD-PATH) counts each
+// prefix once toward its share of the largest table: beside one that gives
+// the same prefixes once each, both are full.
+TEST(Topology, AddPathPrefixesCountOnce)
+{
+    std::string text;
+    for (int i = 0; i != 10; ++i) {
+        const std::string prefix = "10." + std::to_string(i) + ".0.0/16";
+        for (int id : {1, 2})
+            text += "TABLE_DUMP2_AP|1|B|192.0.2.1|100|" + prefix + "|" + std::to_string(id) + "|100 " +
+                    std::to_string(200 + id) + " 300|IGP\n";
+        text += "TABLE_DUMP2|1|B|192.0.2.2|400|" + prefix + "|400 500 300|IGP\n";
+    }
+    const std::string file = tempPath("addpath.txt");
+    writeFile(file, text);
+    const RunResult r = runArgs(ASDEGREE_BIN, {"--full-feed", "--stats", file});
+    EXPECT_NE(r.err.find(", full-feed sessions taken: 2 IPv4, 0 IPv6\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.status, 0);
+    removeFile(file);
+}
+
 TEST(Topology, RankingsAsThePlainComputation)
 {
     NEED_COMMANDS("bgpdump python3", "Debian packages bgpdump, python3");
