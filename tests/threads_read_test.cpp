@@ -3,7 +3,8 @@
 // pipe in turn. Either way the same routes, counts and failure as one
 // thread reading it from start to end, wherever a record crosses the end
 // of a block (its header split at every byte, a peer table, a record of
-// routes longer than two blocks, one passed over unread), and wherever
+// routes longer than two blocks, one passed over unread, a short one passed
+// over whose header the end splits), and wherever
 // the dump is cut short.
 #include <algorithm>
 #include <csignal>
@@ -184,6 +185,10 @@ TEST(ThreadsRead, RecordsAcrossBlocks)
     fillTo(nearEndOfBlock(20));
     cuts.push_back(d.size() + 1000);
     d += other(readBlock + 3000);
+    // A short record passed over whose header starts 5 bytes before a
+    // block's end: the next block passes over the rest of it, and only that.
+    fillTo(nearEndOfBlock(5));
+    d += other(40);
     for (int i = 0; i != 100; ++i)
         d += ribOf(sequence++, 5);
     ASSERT_GT(d.size(), 20 * readBlock);
