@@ -236,6 +236,12 @@ TEST(Select, AssignedWrong)
             EXPECT_EQ(r.err, prog + ": " + stats + ":" + f.why + "\n");
             EXPECT_EQ(r.status, 1);
         }
+        // An error page saved for it is no statistics file either.
+        writeFile(stats, "<html><body>404 Not Found</body></html>\n");
+        const RunResult page = runArgs(bin, {"--sanitize", "--assigned=" + stats}, route);
+        EXPECT_EQ(page.out, "");
+        EXPECT_EQ(page.err, prog + ": " + stats + ": not route data: it looks like an HTML page\n");
+        EXPECT_EQ(page.status, 1);
         for (const char *content : noASN) {
             writeFile(stats, content);
             const RunResult r = runArgs(bin, {"--sanitize", "--assigned=" + stats}, route);

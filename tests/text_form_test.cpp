@@ -1,8 +1,8 @@
-// Text inputs as both programs tell them: route records by any "|", path
-// lines by their digits, what is neither, an empty or cut input, and the
-// two mixed; each as a file, as a URL on a loopback mirror and on
-// standard input, where a filter stays quiet about what only a named input
-// is held to.
+// Text inputs as both programs tell them: route records by a "|" behind a
+// record type, path lines by their digits, what is neither, an empty or
+// cut input, lines no reader can read, and the two mixed; each as a file,
+// as a URL on a loopback mirror and on standard input, where a filter
+// warns of what a named input is refused for.
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -49,6 +49,11 @@ std::vector<Row> rows()
 {
     const std::string cut = "warning: the last line has no newline; the input may be cut short\n";
     const std::string noRecord = "@: warning: no route record in it (no line with a '|')\n";
+    const std::string noRoute = "warning: no route in it: 2 withdrawals\n";
+    const std::string word = "warning: 1 unreadable line, the first at line 2: its path holds text that is no AS number "
+                             "(\"abc 4\")\n";
+    const std::string markup = "warning: 2 unreadable lines, the first at line 3001: neither a route record nor a path "
+                               "line (\"<html><body>404 Not Found</body>\xE2\x80\xA6\")\n";
     const std::string logLine = "@: warning: 1 unreadable line, the first at line 1: neither a route record nor a path "
                                 "line (\"2026-12-01 [info] logging to sys\xE2\x80\xA6\")\n";
     // More than 64 KiB of path lines, then a route record.
@@ -64,6 +69,30 @@ std::vector<Row> rows()
          {"\n", "aspaths: " + noRecord},
          {"", "asdegree: @: not route data: its first line is \"404 Not Found\"\n", 1},
          {"", "asdegree: @: warning: 1 path lines hold text that is no AS number, the first at line 1\n"}},
+        {"an error page with bars", {}, "Error | 404 | Not Found\n",
+         {"", "aspaths: @: not route data: its first line is \"Error | 404 | Not Found\"\n", 1},
+         {"\n", "aspaths: @: warning: not route data: not one line of it is a route record or a path line; line 1: no "
+                "record type (\"Error \")\n"},
+         {"", "asdegree: @: not route data: its first line is \"Error | 404 | Not Found\"\n", 1},
+         {"", "asdegree: @: warning: 1 path lines hold text that is no AS number, the first at line 1\n"}},
+        {"a markdown table", {}, "| type | time |\n|---|---|\n| BGP4MP | 1 |\n",
+         {"", "aspaths: @: not route data: its first line is \"| type | time |\"\n", 1},
+         {"\n\n\n", "aspaths: @: warning: not route data: not one line of it is a route record or a path line; line 1: "
+                      "no record type (\"\")\n"},
+         {"", "asdegree: @: not route data: its first line is \"| type | time |\"\n", 1},
+         {"", "asdegree: @: warning: 3 path lines hold text that is no AS number, the first at line 1\n"}},
+        {"withdrawals only", {}, repeat(withdrawal, 2),
+         {"\n\n", "aspaths: @: " + noRoute}, {"\n\n", "aspaths: @: " + noRoute},
+         {"", "asdegree: @: " + noRoute}, {"", "asdegree: @: " + noRoute}},
+        {"a word in a path", {}, route + "BGP4MP|1577792407|A|192.0.2.1|65531|10.1.0.0/16|1 abc 4|IGP|\n",
+         {"1 2 3\n1\n", "aspaths: @: " + word}, {"1 2 3\n1\n", "aspaths: @: " + word},
+         {ranked, "asdegree: @: " + word}, {ranked, "asdegree: @: " + word}},
+        {"markup and an unknown kind among records", {},
+         repeat(route, 3000) + "<html><body>404 Not Found</body></html>\n" +
+             "BGP4MP|1577792407|Q|192.0.2.1|65531|10.0.0.0/8|5 6|IGP|\n" + route,
+         {repeat("1 2 3\n", 3000) + "\n5 6\n1 2 3\n", "aspaths: @: " + markup},
+         {repeat("1 2 3\n", 3000) + "\n5 6\n1 2 3\n", "aspaths: @: " + markup},
+         {ranked + "5: 1\n6: 1\n", "asdegree: @: " + markup}, {ranked + "5: 1\n6: 1\n", "asdegree: @: " + markup}},
         {"empty", {}, "", {"", "aspaths: @: warning: empty\n"}, {}, {"", "asdegree: @: warning: empty\n"}, {}},
         {"a cut last line", {}, route.substr(0, route.find("|IGP")),
          {"1 2 3\n", "aspaths: @: " + cut}, {"1 2 3\n", "aspaths: @: " + cut},
