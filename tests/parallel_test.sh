@@ -76,3 +76,18 @@ start=$SECONDS
 PATH=$work/hold:$PATH fails_on_failed_downloads "$block"
 [ $((SECONDS - start)) -lt 25 ] || { echo "the held job was not stopped by the halt" >&2; exit 1; }
 echo "a job the halt kills mid-write leaves no .part"
+
+# ...also on a machine so loaded that the job's shell takes a second to run
+# its trap (an rm that waits a second stands in for the load): the halt
+# gives it the time before it kills.
+mkdir -p slow
+cat > slow/rm << SLOW
+#!/bin/sh
+case "\$*" in *.part*) sleep 1 ;; esac
+exec $(command -v rm) "\$@"
+SLOW
+chmod +x slow/rm
+start=$SECONDS
+PATH=$work/slow:$work/hold:$PATH fails_on_failed_downloads "$block"
+[ $((SECONDS - start)) -lt 25 ] || { echo "the held job was not stopped by the halt" >&2; exit 1; }
+echo "a job whose trap is slow to run leaves no .part"
