@@ -499,10 +499,13 @@ bool readPathLines(Input &in, const Settings &settings, KeptLine &last, Progress
                                   (settings.transit ? "transit links" : "links") + ", " + std::to_string(junk) +
                                   " with text that is no AS number" +
                                   unassignedStats(settings.select, check.unassigned));
-    if (junk != 0)
-        sayWarning(inputName(in), std::to_string(junk) +
-                                      " path lines hold text that is no AS number, the first at line " +
-                                      std::to_string(check.firstJunk.line + 1));
+    Ledger ledger;
+    ledger.read = lines - junk;
+    if (junk != 0) {
+        noteUnreadable(ledger, check.firstJunk.line + 1, "text that is no AS number");
+        ledger.unreadable = junk;
+    }
+    sayVerdict(inputName(in), judgeLedger(ledger, Judged{inputNamed(in), Kind::PathLines}));
     if (ok && check.firstRecord.block != noSpot.block) {
         say(inputName(in), "line " + std::to_string(check.firstRecord.line + 1) + ": a route record among path lines");
         ok = false;

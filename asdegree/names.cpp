@@ -7,6 +7,7 @@
 #include "fault.h"
 #include "input.h"
 #include "io.h"
+#include "ledger.h"
 
 namespace {
 
@@ -93,15 +94,9 @@ struct Reading {
     Section section;
     std::uint64_t number = 0; // of the line read
     bool caida = false;       // the file has said its format
-    std::uint64_t named = 0;  // "ASN name" lines read
-    std::string wrongAt;      // the first line that is wrong ("FILE:LINE"), if any
-    std::string error;        // how it is wrong
+    Ledger ledger;            // the lines of ASes read; the rest passed over, or wrong
     // Notes that the line read is wrong, as WHY says.
-    void wrong(std::string why)
-    {
-        wrongAt = file + ":" + std::to_string(number);
-        error = std::move(why);
-    }
+    void wrong(std::string why) { noteUnreadable(ledger, number, std::move(why)); }
     Reading(const std::string &file, Names &names) : file(file), names(names) {}
 };
 
@@ -117,6 +112,7 @@ void readCaidaLine(Reading &r, std::string_view line)
         return;
     }
     if (section.kind == Section::Organizations) {
+        notePassed(r.ledger, Passed::Other); // names for ASes, if a line of ASes names the organization
         Organization &o = r.orgs[std::string(f[section.id])];
         o.name = f[section.name];
         if (section.country >= 0)
@@ -128,6 +124,7 @@ void readCaidaLine(Reading &r, std::string_view line)
         r.wrong("not an AS number: '" + std::string(f[section.as]) + "'");
         return;
     }
+    ++r.ledger.read;
     AS &a = r.ases[as];
     a.name = f[section.name];
     if (section.id >= 0)
@@ -139,16 +136,19 @@ void readCaidaLine(Reading &r, std::string_view line)
 void readNamesLine(Reading &r, std::string_view line)
 {
     ++r.number;
-    if (!r.error.empty())
-        return;
+    if (r.ledger.unreadable != 0)
+        return; // the first wrong line is said
     constexpr std::string_view byteOrderMark = "\xef\xbb\xbf"; // UTF-8's, written by some editors
     if (r.number == 1 && line.substr(0, byteOrderMark.size()) == byteOrderMark)
         line.remove_prefix(byteOrderMark.size());
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
-    if (line.empty())
+    if (line.empty()) {
+        notePassed(r.ledger, Passed::Empty);
         return;
+    }
     if (line[0] == '#') {
+        notePassed(r.ledger, Passed::Other);
         constexpr std::string_view format = "# format:";
         if (line.substr(0, format.size()) != format)
             return; // a comment
@@ -169,7 +169,7 @@ void readNamesLine(Reading &r, std::string_view line)
         return;
     }
     r.names[as].name = line.substr(name);
-    ++r.named;
+    ++r.ledger.read;
 }
 
 } // namespace
@@ -187,20 +187,13 @@ void readNames(const std::string &file, Names &names)
         [] {});
     if (!ok)
         throw Fatal{file, inputError(in)};
-    if (!r.error.empty()) {
-        Failure f;
-        f.kind = FailureKind::Unusable;
-        f.detail = r.error;
-        throw Fatal{r.wrongAt, f};
-    }
     // A file that names no AS would name none in the report: a wrong file.
-    if (r.named == 0 && r.ases.empty()) {
-        Failure f;
-        f.kind = FailureKind::Unusable;
-        f.detail = r.caida ? "no AS in it: CAIDA's file, but no line of its AS section (# format:aut|...)"
-                           : "no AS in it: neither CAIDA's AS-to-organization file nor lines of 'ASN name'";
-        throw Fatal{file, f};
-    }
+    const Verdict v = judgeLedger(r.ledger, Judged{true, Kind::Settings,
+                                                   r.caida ? "no AS in it: CAIDA's file, but no line of its AS "
+                                                             "section (# format:aut|...)"
+                                                           : "no AS in it: neither CAIDA's AS-to-organization file "
+                                                             "nor lines of 'ASN name'"});
+    throwIfWrong(file, v);
     names.reserve(names.size() + r.ases.size());
     for (auto &[as, a] : r.ases) {
         ASName &n = names[as];

@@ -286,6 +286,19 @@ inline bool sayVerdict(const std::string &name, const Verdict &verdict)
     return verdict.error.empty();
 }
 
+// Ends the program, naming FILE (and the line, if the verdict names one),
+// if the verdict V on a file of settings (statistics, names) is an error:
+// a run must not go on with settings it could not read.
+inline void throwIfWrong(const std::string &file, const Verdict &v)
+{
+    if (v.error.empty())
+        return;
+    Failure f;
+    f.kind = FailureKind::Unusable;
+    f.detail = v.error;
+    throw Fatal{v.errorLine != 0 ? file + ":" + std::to_string(v.errorLine) : file, f};
+}
+
 // Warns if the input IN gave no route though it held records of its
 // format, as its LEDGER says, and what they were; its unreadable records
 // are said on their own, as a failure.

@@ -65,14 +65,40 @@ void addLedger(Ledger &to, const Ledger &from)
     to.routeData = to.routeData || from.routeData;
 }
 
+namespace {
+
+// Why the first unreadable line of LEDGER is, with what was found there.
+std::string firstWhy(const Ledger &ledger)
+{
+    return ledger.firstWhy + (ledger.firstDetail.empty() ? "" : " (" + ledger.firstDetail + ")");
+}
+
+} // namespace
+
 Verdict judgeLedger(const Ledger &ledger, const Judged &rules)
 {
     Verdict v;
+    const char *at = ledger.byOffset ? "at byte " : "at line ";
+    if (rules.kind == Kind::Settings) {
+        if (ledger.unreadable != 0) {
+            v.error = firstWhy(ledger);
+            v.errorLine = ledger.firstAt;
+        } else if (ledger.read == 0) {
+            v.error = rules.nothing;
+        }
+        return v;
+    }
+    if (rules.kind == Kind::PathLines) {
+        if (ledger.unreadable != 0)
+            v.warnings.push_back(std::to_string(ledger.unreadable) + " path lines hold " + ledger.firstWhy +
+                                 ", the first " + at + std::to_string(ledger.firstAt));
+        return v;
+    }
     const std::uint64_t passed = passedTotal(ledger);
     if (!ledger.routeData && ledger.unreadable != 0) {
         const std::string why = std::string("not route data: not one line of it is a route record or a path line; ") +
                                 (ledger.byOffset ? "at byte " : "line ") + std::to_string(ledger.firstAt) + ": " +
-                                ledger.firstWhy + (ledger.firstDetail.empty() ? "" : " (" + ledger.firstDetail + ")");
+                                firstWhy(ledger);
         if (rules.named) {
             v.error = why;
             return v;
@@ -82,12 +108,10 @@ Verdict judgeLedger(const Ledger &ledger, const Judged &rules)
     }
     if (ledger.unreadable != 0)
         v.warnings.push_back(counted(ledger.unreadable, ledger.byOffset ? "unreadable record" : "unreadable line") +
-                             ", the first " + (ledger.byOffset ? "at byte " : "at line ") +
-                             std::to_string(ledger.firstAt) + ": " + ledger.firstWhy +
-                             (ledger.firstDetail.empty() ? "" : " (" + ledger.firstDetail + ")"));
-    if (rules.routes && ledger.read == 0 && ledger.passed[int(Passed::Unselected)] == 0 && passed != 0 &&
+                             ", the first " + at + std::to_string(ledger.firstAt) + ": " + firstWhy(ledger));
+    if (ledger.read == 0 && ledger.passed[int(Passed::Unselected)] == 0 && passed != 0 &&
         passed != ledger.passed[int(Passed::Empty)])
-        v.warnings.push_back(std::string("no ") + rules.what + " in it: " + passedList(ledger));
+        v.warnings.push_back("no route in it: " + passedList(ledger));
     return v;
 }
 

@@ -6,6 +6,7 @@
 #include "failure.h"
 #include "input.h"
 #include "io.h"
+#include "ledger.h"
 
 namespace {
 
@@ -146,35 +147,38 @@ void readAssigned(const std::string &file, AssignedASNs &assigned)
     Input in;
     if (!openInput(in, file, false))
         throw Fatal{file, inputError(in)};
-    std::uint64_t number = 0, asnRecords = 0;
-    std::string text, why, wrongAt;
+    std::uint64_t number = 0;
+    std::string text, why;
+    Ledger ledger; // asn records read; the rest passed over, or wrong
     const bool ok = forEachLine(
         in,
         [&](const char *begin, const char *end) {
             ++number;
-            if (!wrongAt.empty())
-                return;
+            if (ledger.unreadable != 0)
+                return; // the first wrong line is said
             text.assign(begin, end);
             std::pair<std::uint32_t, std::uint32_t> range;
-            const StatsLine kind = readStatsLine(text, range, why);
-            if (kind == StatsLine::Taken)
+            switch (readStatsLine(text, range, why)) {
+            case StatsLine::Taken:
                 assigned.ranges.push_back(range);
-            asnRecords += kind == StatsLine::Taken || kind == StatsLine::Record;
-            if (kind == StatsLine::Wrong)
-                wrongAt = file + ":" + std::to_string(number); // the first wrong line, not the last
+                ++ledger.read;
+                break;
+            case StatsLine::Record:
+                ++ledger.read;
+                break;
+            case StatsLine::Passed:
+                notePassed(ledger, begin == end ? Passed::Empty : Passed::Other);
+                break;
+            case StatsLine::Wrong:
+                noteUnreadable(ledger, number, why);
+                break;
+            }
         },
         [] {});
     if (!ok)
         throw Fatal{file, inputError(in)};
-    Failure f;
-    f.kind = FailureKind::Unusable;
-    if (!wrongAt.empty()) {
-        f.detail = why;
-        throw Fatal{wrongAt, f};
-    }
-    // A file with no ASN in it would make every ASN unassigned: no ranking.
-    if (asnRecords == 0) {
-        f.detail = "no asn record in it, so it gives out no ASN: not a statistics file of the registries";
-        throw Fatal{file, f};
-    }
+    // A file with no asn record would make every ASN unassigned: no ranking.
+    throwIfWrong(file, judgeLedger(ledger, Judged{true, Kind::Settings,
+                                                  "no asn record in it, so it gives out no ASN: not a statistics "
+                                                  "file of the registries"}));
 }
