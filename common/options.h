@@ -162,6 +162,9 @@ inline int runReporting(int (*run)(int, char **), int argc, char **argv)
     } catch (const std::system_error &e) { // a thread that could not be started
         say("", e.what());
         return 1;
+    } catch (const std::exception &e) { // anything else a thread passed on: a failure, never an end
+        say("", e.what());
+        return 1;
     }
 }
 

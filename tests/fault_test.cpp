@@ -34,6 +34,9 @@ TEST(Faults, EachThreadSite)
         // The bzip2 pool: memory, not damage.
         {"bzip2:memory", "aspaths -j2 " + mrt + ".bz2", "aspaths: " + mrt + ".bz2: out of memory\n"},
         {"bzip2:memory", "asdegree -j2 " + mrt + ".bz2", "asdegree: " + mrt + ".bz2: out of memory\n"},
+        // ...and anything else that ends a block's decoding reaches the reader.
+        {"bzip2:error", "aspaths -j2 " + mrt + ".bz2", "aspaths: made to fail on purpose\n"},
+        {"bzip2:error", "asdegree -j2 " + mrt + ".bz2", "asdegree: made to fail on purpose\n"},
         // Path lines and raw dumps read on every thread.
         {"lines:memory", "asdegree -j2 " + paths, "asdegree: out of memory\n"},
         {"records:memory", "asdegree -j2 " + mrt, "asdegree: out of memory\n"},

@@ -114,36 +114,31 @@ _fault/html/rib.gz|named as gzip, but holds an HTML page
 _fault/html/routes.txt|not route data: it looks like an HTML page
 nothing/rib.gz|HTTP status 404
 EOF
-# A transfer too slow for too long is a stall too, retried as one; a name
-# is held to the path of its URL, not its query.
-set +e
-err=$(ASPATHS_MIN_RATE=1000 ASPATHS_MIN_RATE_SECONDS=1 timeout 120 "$build/asdegree" "$url/_fault/drip:0.2/rib.gz" 2>&1 > "$tmp/out")
-status=$?
-set -e
-[ "$status" = 1 ] && [ ! -s "$tmp/out" ] &&
-  [[ "$err" =~ ^asdegree:\ $url/_fault/drip:0\.2/rib\.gz:\ the\ connection\ stalled:\ below\ 1000\ bytes/s\ for\ 1\ s,\ at\ byte\ [0-9]+,\ and\ 3\ tries\ to\ resume\ it\ failed$ ]] ||
-  fail "a dripping download: $status '$err'"
-passed=$((passed + 1))
-# A download that brings its first bytes fast, then drips, stalls all the
-# same: the rate is measured over each window, not since the start.
-set +e
-err=$(ASPATHS_MIN_RATE=1000 ASPATHS_MIN_RATE_SECONDS=1 timeout 60 "$build/asdegree" "$url/_fault/fastdrip:100000/rib.gz" 2>&1 > "$tmp/out")
-status=$?
-set -e
-[ "$gz" -gt 100000 ] && [ "$status" = 1 ] && [ ! -s "$tmp/out" ] &&
-  [[ "$err" =~ ^asdegree:\ $url/_fault/fastdrip:100000/rib\.gz:\ the\ connection\ stalled:\ below\ 1000\ bytes/s\ for\ 1\ s,\ at\ byte\ 1[0-9]{5},\ and\ 3\ tries\ to\ resume\ it\ failed$ ]] ||
-  fail "fast, then dripping: $status '$err'"
-passed=$((passed + 1))
+# slow FAULT REST: asdegree on rib.gz served with FAULT, at a bound of 1000
+# bytes/s over a second, fails with no report, its message "URL: the
+# connection stalled: below 1000 bytes/s for 1 s, at byte " and then what
+# the regular expression REST matches; a pair of numbers it captures must be
+# equal.
+slow() {
+  local fault=$1 rest=$2 err status
+  set +e
+  err=$(ASPATHS_MIN_RATE=1000 ASPATHS_MIN_RATE_SECONDS=1 timeout 120 "$build/asdegree" "$url/_fault/$fault/rib.gz" 2>&1 > "$tmp/out")
+  status=$?
+  set -e
+  [ "$status" = 1 ] && [ ! -s "$tmp/out" ] &&
+    [[ "$err" =~ ^asdegree:\ $url/_fault/$fault/rib\.gz:\ the\ connection\ stalled:\ below\ 1000\ bytes/s\ for\ 1\ s,\ at\ byte\ $rest$ ]] &&
+    [ "${BASH_REMATCH[1]:-}" = "${BASH_REMATCH[2]:-}" ] ||
+    fail "$fault: $status '$err'"
+  passed=$((passed + 1))
+}
+# A transfer too slow for too long is a stall too, retried as one.
+slow drip:0.2 '[0-9]+, and 3 tries to resume it failed'
+# One that brings its first bytes fast, then drips, stalls all the same:
+# the rate is measured over each window, not since the start.
+[ "$gz" -gt 100000 ] || fail "rib.gz is too small for fastdrip:100000"
+slow fastdrip:100000 '1[0-9]{5}, and 3 tries to resume it failed'
 # A stall that a server will not resume says both.
-set +e
-err=$(ASPATHS_MIN_RATE=1000 ASPATHS_MIN_RATE_SECONDS=1 timeout 120 "$build/asdegree" "$url/_fault/dripnorange:0.2/rib.gz" 2>&1 > "$tmp/out")
-status=$?
-set -e
-[ "$status" = 1 ] && [ ! -s "$tmp/out" ] &&
-  [[ "$err" =~ ^asdegree:\ $url/_fault/dripnorange:0\.2/rib\.gz:\ the\ connection\ stalled:\ below\ 1000\ bytes/s\ for\ 1\ s,\ at\ byte\ ([0-9]+),\ and\ the\ server\ would\ not\ resume\ the\ download\ at\ byte\ ([0-9]+):\ status\ 200\ where\ a\ range\ was\ asked$ ]] &&
-  [ "${BASH_REMATCH[1]}" = "${BASH_REMATCH[2]}" ] ||
-  fail "a dripping download not resumed: $status '$err'"
-passed=$((passed + 1))
+slow dripnorange:0.2 '([0-9]+), and the server would not resume the download at byte ([0-9]+): status 200 where a range was asked'
 # A bad setting of the environment is a usage error, before any download.
 for setting in ASPATHS_MIN_RATE=abc ASPATHS_MIN_RATE_SECONDS=0; do
   set +e
@@ -154,6 +149,7 @@ for setting in ASPATHS_MIN_RATE=abc ASPATHS_MIN_RATE_SECONDS=0; do
     fail "a bad $setting: $status '$err'"
   passed=$((passed + 1))
 done
+# A name is held to the path of its URL, not its query.
 set +e
 err=$("$build/asdegree" "$url/_fault/html/rib.gz?token=x" 2>&1 > "$tmp/out")
 status=$?

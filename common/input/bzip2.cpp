@@ -6,7 +6,9 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <exception>
 #include <mutex>
+#include <stdexcept>
 
 #include <bzlib.h>
 
@@ -42,6 +44,7 @@ struct Segment {
     // Set by the worker that decodes it.
     bool done = false, ok = false;
     bool outOfMemory = false; // memory ran out while it was decoded
+    std::exception_ptr thrown; // anything else that ended its decoding, for the reader to throw
     std::vector<char> content;
 };
 
@@ -418,12 +421,14 @@ struct Pool {
     ~Pool() { stopQueue(queue, threads); }
 };
 
-// Marks S decoded, as OK or not, or not for want of memory.
-void finish(Pool &pool, Segment &s, bool ok, bool outOfMemory)
+// Marks S decoded, as OK or not, or not for want of memory, or not for
+// what THROWN says.
+void finish(Pool &pool, Segment &s, bool ok, bool outOfMemory, std::exception_ptr thrown = nullptr)
 {
     std::lock_guard<std::mutex> hold(pool.lock);
     s.ok = ok;
     s.outOfMemory = outOfMemory;
+    s.thrown = std::move(thrown);
     s.done = true;
     pool.changed.notify_all();
 }
@@ -433,12 +438,18 @@ void work(Pool &pool)
     for (std::shared_ptr<Segment> s; pool.queue.pop(s);) {
         // Memory that runs out is the segment's to report: whoever waits
         // for it says so, in order.
+        // Anything else is the reader's to throw: a segment never
+        // finished would leave it waiting for ever.
         try {
             if (faultHere("bzip2", "memory"))
                 throw std::bad_alloc();
+            if (faultHere("bzip2", "error"))
+                throw std::runtime_error("made to fail on purpose");
             finish(pool, *s, decodeSegment(*s), false);
         } catch (const std::bad_alloc &) {
             finish(pool, *s, false, true);
+        } catch (...) {
+            finish(pool, *s, false, false, std::current_exception());
         }
     }
 }
@@ -502,6 +513,8 @@ bool nextPiece(Bzip2Blocks &b, std::vector<char> &content)
         waitFor(b, s);
         if (s->outOfMemory)
             throw std::bad_alloc(); // not damage: said as what it is
+        if (s->thrown)
+            std::rethrow_exception(s->thrown);
 
         // A segment that fails may be the first part of a block that a
         // magic by chance cut in two: joined with the next, it is decoded
