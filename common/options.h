@@ -204,21 +204,24 @@ inline std::vector<std::string> namesFrom(const char *files0)
     }
     if (!fromStdin)
         close(fd);
+    // A list is held to its format, as every file of settings is: an entry
+    // that names no file is an error, and so is a list that names none.
     std::vector<std::string> names;
+    Ledger ledger;
     for (std::size_t at = 0; at < text.size();) {
         std::size_t end = text.find('\0', at);
         if (end == std::string::npos)
             end = text.size();
         names.push_back(text.substr(at, end - at));
-        const std::string where = ":" + std::to_string(names.size());
         if (names.back().empty())
-            listFailure(shown + where, "invalid zero-length file name");
-        if (fromStdin && names.back() == "-")
-            listFailure(shown + where, "when reading file names from standard input, no file name of '-' allowed");
+            noteUnreadable(ledger, names.size(), "invalid zero-length file name");
+        else if (fromStdin && names.back() == "-")
+            noteUnreadable(ledger, names.size(), "when reading file names from standard input, no file name of '-' allowed");
+        else
+            ++ledger.read;
         at = end + 1;
     }
-    if (names.empty())
-        listFailure(shown, "no file name in it, so nothing to read");
+    throwIfWrong(shown, judgeLedger(ledger, Judged{true, Kind::Settings, "no file name in it, so nothing to read"}));
     return names;
 }
 
