@@ -258,26 +258,26 @@ bool readRecordsInto(Input &in, const Settings &settings, Progress &progress, co
     const AssignedASNs *assigned = settings.select.assigned.get();
     std::uint64_t firstPathLine = 0; // its number; 0 for none
     Ledger ledger;
+    std::uint64_t notRead = 0; // paths taken from lines that are no whole route: not read, in the ledger
     bool ok = forEachLine(
         in,
-        [&](const char *begin, const char *end) {
+        [&](const char *begin, const char *end) __attribute__((always_inline)) {
             const std::string_view line(begin, end - begin);
             ++lines;
             if constexpr (Taker::wantsSession)
                 taker.ribText(line);
             // The ledger counts each line by its kind; what is ranked is
             // what aspaths writes, so that this stays 'aspaths | asdegree'.
-            const RecordLine kind = recordLine(line);
+            std::string_view field;
+            const RecordLine kind = splitRecord(line, field);
             const bool route = kind == RecordLine::Route;
-            if (route)
-                ledger.routeData = true;
-            else if (noteRecordLine(ledger, lines, line, kind) && firstPathLine == 0)
+            if (!route && noteRecordLine(ledger, lines, line, kind) && firstPathLine == 0)
                 firstPathLine = lines;
             bool ipv6 = false; // known where routes are selected
             if (selecting) {
                 const Chosen chosen = recordSelected(line, settings.select, ipv6);
                 if (chosen == Chosen::NotRoute && route)
-                    noteUnreadable(ledger, lines, "a route record with no prefix in its 6th field");
+                    noteBadRoute(ledger, lines, RouteFault::NoPrefix);
                 if (chosen == Chosen::Unselected) {
                     ++unselected;
                     if (route)
@@ -286,21 +286,17 @@ bool readRecordsInto(Input &in, const Settings &settings, Progress &progress, co
                 if (chosen != Chosen::Selected)
                     return;
             }
-            const std::string_view field = getASPATH(line);
             if (field.data() == nullptr) {
                 if (route)
-                    noteUnreadable(ledger, lines, "a route record with no path field");
+                    noteBadRoute(ledger, lines, RouteFault::NoPathField);
                 return;
             }
-            path.clear();
             const char *fieldEnd = field.data() + field.size();
-            const char *stop = forEachPathASN(field.data(), fieldEnd,
-                                              [&](ASN as, const char *, const char *) { path.push_back(as); });
-            if (route && pathReadWhole(stop, fieldEnd))
-                ++ledger.read;
-            else if (route)
-                noteUnreadable(ledger, lines, "its path holds text that is no AS number",
-                               quoted({stop, std::size_t(fieldEnd - stop)}));
+            const char *stop = takeFieldPath(field, path);
+            if (!route)
+                ++notRead;
+            else if (!pathReadWhole(stop, fieldEnd))
+                noteBadRoute(ledger, lines, RouteFault::WordInPath, stop, fieldEnd), ++notRead;
             ++routes;
             std::size_t n = path.size();
             if (settings.select.sanitize)
@@ -318,6 +314,8 @@ bool readRecordsInto(Input &in, const Settings &settings, Progress &progress, co
         },
         [&] { progressUpdate(progress, routes); });
     finish();
+    ledger.read = routes - notRead;
+    ledger.routeData = ledger.routeData || ledger.read != 0;
     progressEnd(progress);
     if (!ok)
         inputFailure(in);

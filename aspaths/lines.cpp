@@ -13,9 +13,13 @@ char *writePathLine(char *out, std::string_view line)
 
 char *writePathLine(char *out, std::string_view line, const char *&stop)
 {
-    const std::string_view path = getASPATH(line);
+    return writePathField(out, getASPATH(line), line.data() + line.size(), stop);
+}
+
+char *writePathField(char *out, std::string_view path, const char *lineEnd, const char *&stop)
+{
     if (path.data() == nullptr) {
-        stop = line.data() + line.size() + 1; // no path field
+        stop = lineEnd + 1; // no path field
         *out++ = '\n';
         return out;
     }
@@ -37,7 +41,7 @@ char *writePathLine(char *out, std::string_view line, const char *&stop)
             // A number written plainly is copied as it stands.
             if (*token >= '1' && *token <= '9') {
                 const std::size_t length = p - token;
-                if (length <= 8 && line.data() + line.size() - token >= 8)
+                if (length <= 8 && lineEnd - token >= 8)
                     std::memcpy(out, token, 8);
                 else
                     std::memcpy(out, token, length);

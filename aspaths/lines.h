@@ -18,6 +18,10 @@ char *writePathLine(char *out, std::string_view line);
 // number if not, or past the end of LINE if it has no path field.
 char *writePathLine(char *out, std::string_view line, const char *&stop);
 
+// writePathLine for the path field PATH of a line that ends at LINE_END
+// (PATH.data() null if it has none).
+char *writePathField(char *out, std::string_view path, const char *lineEnd, const char *&stop);
+
 // Room for the AS path line of a record of SIZE characters: a number is never
 // longer than its text, nor a blank than the character before a number, and
 // a few bytes more let short numbers be copied a word at a time.

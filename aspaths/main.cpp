@@ -111,7 +111,7 @@ struct TextCounts {
     // The numbers of the first route record and of the first path line (0
     // for none), and where that record begins.
     std::uint64_t firstRecord = 0, firstPathLine = 0, firstRecordAt = 0;
-    std::uint64_t bytes = 0; // read so far
+    std::uint64_t bytes = 0; // read before the first route record
     std::uint64_t unassigned = 0; // paths cut at an ASN no registry gave out
     Ledger ledger;
 };
@@ -132,13 +132,23 @@ bool unmixed(const Input &in, const TextCounts &counts, bool selecting)
 }
 
 // Counts in COUNTS the line LINE, of the kind KIND, the line just counted:
-// its account in the ledger, and the first route record and path line.
-void countLine(TextCounts &counts, std::string_view line, RecordLine kind)
+// its account in the ledger (a route's, by its path, is its caller's), and
+// the first route record and path line.
+inline void countLine(TextCounts &counts, std::string_view line, RecordLine kind)
 {
+    if (kind == RecordLine::Route) { // the line of most: the ledger counts it by its path
+        if (counts.firstRecord == 0) {
+            counts.ledger.routeData = true;
+            counts.firstRecord = counts.lines;
+            counts.firstRecordAt = counts.bytes;
+        }
+        return;
+    }
     if (noteRecordLine(counts.ledger, counts.lines, line, kind) && counts.firstPathLine == 0)
         counts.firstPathLine = counts.lines;
-    if (kind != RecordLine::PathLine && kind != RecordLine::Other && kind != RecordLine::Empty &&
-        counts.firstRecord == 0) {
+    const bool record =
+        kind == RecordLine::Withdrawal || kind == RecordLine::StateChange || kind == RecordLine::UnknownKind;
+    if (record && counts.firstRecord == 0) {
         counts.firstRecord = counts.lines;
         counts.firstRecordAt = counts.bytes;
     }
@@ -156,16 +166,18 @@ bool textPaths(Input &in, const Settings &settings, PathOutput &out, TextCounts 
         ++counts.lines;
         if (!counts.sawRecord)
             counts.sawRecord = std::memchr(begin, '|', size) != nullptr;
-        const RecordLine kind = recordLine(line);
+        std::string_view field;
+        const RecordLine kind = splitRecord(line, field);
         countLine(counts, line, kind);
-        counts.bytes += size + 1;
+        if (counts.firstRecord == 0)
+            counts.bytes += size + 1;
         bool ipv6;
         const bool route = kind == RecordLine::Route;
         if (selecting) {
             const Chosen chosen = recordSelected(line, select, ipv6);
             if (chosen == Chosen::NotRoute) {
                 if (route)
-                    noteUnreadable(counts.ledger, counts.lines, "a route record with no prefix in its 6th field");
+                    noteBadRoute(counts.ledger, counts.lines, RouteFault::NoPrefix);
                 ++counts.unselected;
                 return;
             }
@@ -179,16 +191,14 @@ bool textPaths(Input &in, const Settings &settings, PathOutput &out, TextCounts 
         }
         char *at = roomFor(out, pathLineRoom(size));
         const char *stop;
-        char *lineEnd = writePathLine(at, line, stop);
+        char *lineEnd = writePathField(at, field, end, stop);
         if (route && stop == nullptr) {
             ++counts.ledger.read;
         } else if (route) {
-            const std::string_view field = getASPATH(line);
             if (field.data() == nullptr)
-                noteUnreadable(counts.ledger, counts.lines, "a route record with no path field");
+                noteBadRoute(counts.ledger, counts.lines, RouteFault::NoPathField);
             else
-                noteUnreadable(counts.ledger, counts.lines, "its path holds text that is no AS number",
-                               quoted({stop, std::size_t(field.data() + field.size() - stop)}));
+                noteBadRoute(counts.ledger, counts.lines, RouteFault::WordInPath, stop, field.data() + field.size());
         }
         if (select.sanitize) {
             lineEnd = sanitizeLine(at, lineEnd - 1, select.assigned.get(), counts.unassigned);

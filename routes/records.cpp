@@ -58,6 +58,23 @@ RecordLine recordLineSlowly(std::string_view line)
     return RecordLine::UnknownKind;
 }
 
+void noteBadRoute(Ledger &ledger, std::uint64_t number, RouteFault fault, const char *stop, const char *end)
+{
+    ledger.routeData = true; // a route record all the same
+    switch (fault) {
+    case RouteFault::NoPrefix:
+        noteUnreadable(ledger, number, "a route record with no prefix in its 6th field");
+        break;
+    case RouteFault::NoPathField:
+        noteUnreadable(ledger, number, "a route record with no path field");
+        break;
+    case RouteFault::WordInPath:
+        noteUnreadable(ledger, number, "its path holds text that is no AS number",
+                       quoted({stop, std::size_t(end - stop)}));
+        break;
+    }
+}
+
 bool noteRecordLine(Ledger &ledger, std::uint64_t number, std::string_view line, RecordLine kind)
 {
     switch (kind) {
@@ -264,13 +281,9 @@ bool ribLine(std::string_view line, std::uint32_t &peerAS, PeerAddress &address,
     return true;
 }
 
-bool takeRecordPath(std::string_view line, std::vector<std::int64_t> &path)
+const char *takeFieldPath(std::string_view field, std::vector<std::int64_t> &path)
 {
     path.clear();
-    const std::string_view field = getASPATH(line);
-    if (field.data() == nullptr)
-        return false;
-    forEachPathASN(field.data(), field.data() + field.size(),
-                   [&](ASN as, const char *, const char *) { path.push_back(as); });
-    return true;
+    return forEachPathASN(field.data(), field.data() + field.size(),
+                          [&](ASN as, const char *, const char *) { path.push_back(as); });
 }

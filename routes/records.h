@@ -120,29 +120,50 @@ constexpr std::size_t textFormLookAhead = 64 * 1024;
 enum class RecordLine : std::uint8_t { Route, Withdrawal, StateChange, Empty, PathLine, UnknownType, UnknownKind, Other };
 RecordLine recordLineSlowly(std::string_view line);
 
-// recordLine, inline for the lines the converter writes most: a RIB entry
-// or an announcement of TABLE_DUMP2, BGP4MP or BGP4MP_ET, told by a word or
-// two; any other line the long way.
+// What LINE is (see recordLine), and its path field (see getASPATH) into
+// PATH, in one pass over its first fields: the "|" found on the way tell
+// the record type and kind of the lines the converter writes most (a RIB
+// entry or an announcement of TABLE_DUMP2, BGP4MP or BGP4MP_ET); any other
+// line is told the long way.
+inline RecordLine splitRecord(std::string_view line, std::string_view &path)
+{
+    using namespace records;
+    const char *p = line.data(), *end = p + line.size();
+    if (line.size() >= 32) {
+        // The record type, told by a word or two; then the time, the kind
+        // ("A" or "B", and a "|"), and three fields more to the path.
+        const std::uint64_t w = load8(p);
+        std::size_t type = 0;
+        if (w == load8("TABLE_DUMP2|xxxx") && std::memcmp(p + 8, "MP2|", 4) == 0)
+            type = 11;
+        else if ((w & 0x00FFFFFFFFFFFFFFull) == (load8("BGP4MP|x") & 0x00FFFFFFFFFFFFFFull))
+            type = 6;
+        else if (w == load8("BGP4MP_ET|xxxxxx") && p[8] == 'T' && p[9] == '|')
+            type = 9;
+        // The time is most often ten digits: then the kind stands right
+        // after them, with no scan.
+        const char *time = p + type + 1;
+        const char *kind = nullptr;
+        if (type != 0)
+            kind = time[10] == '|' && bytesEqual(load8(time), '|') == 0 && time[8] != '|' && time[9] != '|'
+                       ? time + 11
+                       : afterNthBar(time, end, 1);
+        if (kind != nullptr && end - kind >= 2 && (kind[0] == 'A' || kind[0] == 'B') && kind[1] == '|') {
+            const char *field = afterNthBar(kind + 2, end, 3);
+            path = field != nullptr ? std::string_view(field, static_cast<std::size_t>(fieldEnd(field, end) - field))
+                                    : std::string_view();
+            return RecordLine::Route;
+        }
+    }
+    path = getASPATH(line);
+    return recordLineSlowly(line);
+}
+
+// What LINE is: a route, a withdrawal, and so on (see RecordLine).
 inline RecordLine recordLine(std::string_view line)
 {
-    const char *p = line.data();
-    if (line.size() < 32)
-        return recordLineSlowly(line);
-    const std::uint64_t w = load8(p);
-    std::size_t type;
-    if (w == load8("TABLE_DUMP2|xxxx") && std::memcmp(p + 8, "MP2|", 4) == 0)
-        type = 11;
-    else if ((w & 0x00FFFFFFFFFFFFFFull) == (load8("BGP4MP|x") & 0x00FFFFFFFFFFFFFFull))
-        type = 6;
-    else if (w == load8("BGP4MP_ET|xxxxxx") && p[8] == 'T' && p[9] == '|')
-        type = 9;
-    else
-        return recordLineSlowly(line);
-    // The time, then the kind: "B" or "A" and a "|".
-    const char *bar = static_cast<const char *>(std::memchr(p + type + 1, '|', line.size() - type - 1));
-    if (bar != nullptr && bar + 2 < p + line.size() && (bar[1] == 'A' || bar[1] == 'B') && bar[2] == '|')
-        return RecordLine::Route;
-    return recordLineSlowly(line);
+    std::string_view path;
+    return splitRecord(line, path);
 }
 
 // Counts in LEDGER the line LINE, of kind KIND (not a route), the NUMBERth
@@ -150,6 +171,16 @@ inline RecordLine recordLine(std::string_view line)
 // or unreadable. True if it is a path line, which among route records
 // cannot be ranked right.
 bool noteRecordLine(Ledger &ledger, std::uint64_t number, std::string_view line, RecordLine kind);
+
+// What a route record can lack, each an unreadable line.
+enum class RouteFault : std::uint8_t { NoPrefix, NoPathField, WordInPath };
+
+// Counts in LEDGER the route record of line NUMBER as unreadable for
+// FAULT; for a word in its path, the path [STOP, END) from where its
+// reading stopped. Out of the loop over lines: a route that is whole never
+// comes here.
+[[gnu::cold]] void noteBadRoute(Ledger &ledger, std::uint64_t number, RouteFault fault, const char *stop = nullptr,
+                                const char *end = nullptr);
 
 // True if the path field [P, END) of a route was read whole where its
 // reading stopped at STOP: at its end, or at an AS set or confederation
@@ -190,9 +221,9 @@ Announced sessionRecord(std::string_view line, const Selection &select, std::uin
 bool ribLine(std::string_view line, std::uint32_t &peerAS, PeerAddress &address, bool &ipv6,
              std::string_view &prefix);
 
-// Stores in PATH the ASNs that the path line of the route record LINE holds
-// (see writePathLine): its path for a table, without the text. False, PATH
-// empty, if LINE has no path field.
-bool takeRecordPath(std::string_view line, std::vector<std::int64_t> &path);
+// Stores in PATH the ASNs that the path field FIELD of a route record
+// holds (see writePathLine): its path for a table, without the text.
+// Returns where the reading stopped: the end of FIELD if it was read whole.
+const char *takeFieldPath(std::string_view field, std::vector<std::int64_t> &path);
 
 #endif
