@@ -336,7 +336,8 @@ bool readRecordsInto(Input &in, const Settings &settings, Progress &progress, co
         say(inputName(in), "line " + std::to_string(firstPathLine) + ": a path line among route records");
         return false;
     }
-    return sayVerdict(inputName(in), judgeLedger(ledger, Judged{inputNamed(in)})) && ok;
+    // What a failed input held is moot: its failure is said.
+    return ok && sayVerdict(inputName(in), judgeLedger(ledger, Judged{inputNamed(in)}));
 }
 
 // Reads the routes of the text route records of IN into the table: with

@@ -4,9 +4,19 @@
 
 namespace {
 
-// The name of each kind passed over, singular.
-const char *const passedNames[int(Passed::Count)] = {
-    "withdrawal", "state change", "route not selected", "empty line", "record of no route",
+// "N ONE", or "N MANY" if N is not 1.
+std::string counted(std::uint64_t n, const char *one, const char *many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// The name of each kind passed over, one and many.
+const char *const passedNames[int(Passed::Count)][2] = {
+    {"withdrawal", "withdrawals"},
+    {"state change", "state changes"},
+    {"route not selected", "routes not selected"},
+    {"empty line", "empty lines"},
+    {"record of no route", "records of no route"},
 };
 
 // What LEDGER passed over, "2 withdrawals, 1 state change"; "" for nothing.
@@ -15,7 +25,7 @@ std::string passedList(const Ledger &ledger)
     std::string text;
     for (int k = 0; k != int(Passed::Count); ++k)
         if (ledger.passed[k] != 0)
-            text += (text.empty() ? "" : ", ") + counted(ledger.passed[k], passedNames[k]);
+            text += (text.empty() ? "" : ", ") + counted(ledger.passed[k], passedNames[k][0], passedNames[k][1]);
     return text;
 }
 
@@ -27,46 +37,6 @@ std::uint64_t passedTotal(const Ledger &ledger)
     return n;
 }
 
-} // namespace
-
-std::string quoted(std::string_view text)
-{
-    return "\"" + firstLineShown(text) + "\"";
-}
-
-std::string counted(std::uint64_t n, const char *thing)
-{
-    std::string text = std::to_string(n) + " " + thing;
-    if (n == 1)
-        return text;
-    // "route not selected" -> "routes not selected", "empty line" -> "empty lines".
-    const std::string t = thing;
-    const std::size_t space = t.find(' ');
-    const bool headFirst = t.compare(0, 6, "route ") == 0 || t.compare(0, 7, "record ") == 0;
-    if (headFirst && space != std::string::npos)
-        return std::to_string(n) + " " + t.substr(0, space) + "s" + t.substr(space);
-    if (t.back() == 'y' && t != "empty")
-        return std::to_string(n) + " " + t.substr(0, t.size() - 1) + "ies";
-    return text + "s";
-}
-
-void addLedger(Ledger &to, const Ledger &from)
-{
-    to.read += from.read;
-    for (int k = 0; k != int(Passed::Count); ++k)
-        to.passed[k] += from.passed[k];
-    if (from.unreadable != 0 && (to.unreadable == 0 || from.firstAt < to.firstAt)) {
-        to.firstAt = from.firstAt;
-        to.byOffset = from.byOffset;
-        to.firstWhy = from.firstWhy;
-        to.firstDetail = from.firstDetail;
-    }
-    to.unreadable += from.unreadable;
-    to.routeData = to.routeData || from.routeData;
-}
-
-namespace {
-
 // Why the first unreadable line of LEDGER is, with what was found there.
 std::string firstWhy(const Ledger &ledger)
 {
@@ -74,6 +44,11 @@ std::string firstWhy(const Ledger &ledger)
 }
 
 } // namespace
+
+std::string quoted(std::string_view text)
+{
+    return "\"" + firstLineShown(text) + "\"";
+}
 
 Verdict judgeLedger(const Ledger &ledger, const Judged &rules)
 {
@@ -107,7 +82,8 @@ Verdict judgeLedger(const Ledger &ledger, const Judged &rules)
         return v;
     }
     if (ledger.unreadable != 0)
-        v.warnings.push_back(counted(ledger.unreadable, ledger.byOffset ? "unreadable record" : "unreadable line") +
+        v.warnings.push_back(counted(ledger.unreadable, ledger.byOffset ? "unreadable record" : "unreadable line",
+                                     ledger.byOffset ? "unreadable records" : "unreadable lines") +
                              ", the first " + at + std::to_string(ledger.firstAt) + ": " + firstWhy(ledger));
     if (ledger.read == 0 && ledger.passed[int(Passed::Unselected)] == 0 && passed != 0 &&
         passed != ledger.passed[int(Passed::Empty)])

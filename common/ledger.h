@@ -52,9 +52,6 @@ inline void notePassed(Ledger &l, Passed kind, std::uint64_t n = 1)
     l.passed[int(kind)] += n;
 }
 
-// Adds the accounts of FROM to TO (a thread's ledger to its input's).
-void addLedger(Ledger &to, const Ledger &from);
-
 // What the end of an input says, judged from its ledger.
 struct Verdict {
     std::vector<std::string> warnings; // each said as "NAME: warning: TEXT"
@@ -93,8 +90,5 @@ std::string ledgerStats(const Ledger &ledger);
 
 // TEXT as a message quotes it: its first line, up to 32 characters.
 std::string quoted(std::string_view text);
-
-// "N THING" or "N THINGs", for messages.
-std::string counted(std::uint64_t n, const char *thing);
 
 #endif

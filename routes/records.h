@@ -118,13 +118,15 @@ constexpr std::size_t textFormLookAhead = 64 * 1024;
 // of record; or a line with no "|" that is no path line (markup, prose, a
 // log line).
 enum class RecordLine : std::uint8_t { Route, Withdrawal, StateChange, Empty, PathLine, UnknownType, UnknownKind, Other };
+
+// What LINE is, told field by field: any line, the long way.
 RecordLine recordLineSlowly(std::string_view line);
 
-// What LINE is (see recordLine), and its path field (see getASPATH) into
-// PATH, in one pass over its first fields: the "|" found on the way tell
-// the record type and kind of the lines the converter writes most (a RIB
-// entry or an announcement of TABLE_DUMP2, BGP4MP or BGP4MP_ET); any other
-// line is told the long way.
+// What LINE is, and its path field (see getASPATH) into PATH. The lines
+// the converter writes most (a RIB entry or an announcement of
+// TABLE_DUMP2, BGP4MP or BGP4MP_ET) are told on the way to their path
+// field: the record type by a word or two, the kind right after a time of
+// ten digits. Any other line is told the long way.
 inline RecordLine splitRecord(std::string_view line, std::string_view &path)
 {
     using namespace records;
