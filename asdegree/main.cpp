@@ -16,6 +16,7 @@
 #include "io.h"
 #include "line_check.h"
 #include "mrt_read.h"
+#include "command_line.h"
 #include "options.h"
 #include "platform.h"
 #include "progress.h"
@@ -29,113 +30,6 @@
 const char *programName = "asdegree";
 
 namespace {
-
-const char usageText[] =
-    "Usage: asdegree [OPTION]... [FILE]...\n"
-    "Print the ASes with the most distinct neighbours in the FILEs, \"ASN: degree\",\n"
-    "best first, ties to the smaller ASN.\n"
-    "\n"
-    "A FILE holds AS path lines, as aspaths writes them: every two numbers next to\n"
-    "each other on a line are neighbours. Or it holds routes, as aspaths reads\n"
-    "them (MRT dumps, or text route records: a line among the first 64 KiB holds a\n"
-    "'|'; a line without a path field is then no route), ranked as 'aspaths FILE |\n"
-    "asdegree' ranks them. The FILEs may be compressed with gzip, bzip2, xz or\n"
-    "zstd, and are read in order; with no FILE, or when FILE is -, standard input.\n"
-    "A FILE may be an http:// or https:// URL, read as it downloads; a connection\n"
-    "that drops is resumed where it stopped, 3 times at the most.\n"
-    "A FILE named *.gz, *.bz2, *.xz or *.zst must hold that compression's data,\n"
-    "and such a FILE or *.mrt must not be empty. A FILE that cannot be read, is\n"
-    "damaged or is not route data gives no report.\n"
-    "\n"
-    "  -n, --top=N    print the N best (default 10); 0 prints every AS\n"
-    "      --transit  rank by transit degree: the distinct ASes an AS stands\n"
-    "                 between on a path (an AS repeated back to back counts\n"
-    "                 once); an AS that never stands between two is not listed\n"
-    "      --links    print every distinct link once instead, \"A B\" with A <= B,\n"
-    "                 sorted: path lines that merge, so that asdegree over the\n"
-    "                 links of many inputs reports what it would over them all;\n"
-    "                 with --transit, \"B A B\" for every transit neighbour B of\n"
-    "                 A, which asdegree --transit merges the same way\n"
-    "      --format=FORM  text (\"ASN: degree\", the default), csv (a header, then\n"
-    "                 rank,asn,degree) or json (an array of objects of those keys);\n"
-    "                 transit_degree for degree with --transit\n"
-    "      --names=FILE  add each AS's name and country: FILE is CAIDA's\n"
-    "                 AS-to-organization file (as-org2info.txt, compressed or\n"
-    "                 not), or lines of an ASN and a name; in text, after the\n"
-    "                 degree; in csv and json, the columns name and country\n"
-    "      --each-family  the IPv4 and the IPv6 ranking from one read, each on\n"
-    "                 its own (a family column first, or under # IPv4, # IPv6)\n"
-    "      --files0-from=F  read the FILEs named in F, each ended by a NUL byte\n"
-    "                 (find -print0); F - is standard input\n"
-    "      --full-feed[=F]  only the routes of the sessions (peer AS and address)\n"
-    "                 that gave a full table: in each FILE, in each family, at\n"
-    "                 least F (default 0.85) of the prefixes in the RIB records\n"
-    "                 of the session that gave most; a FILE without RIB records\n"
-    "                 is an error\n"
-    "      --min-peers=K  a link counts only if the paths of K distinct peer ASes\n"
-    "                 hold it; with --links, each link with the peers that saw\n"
-    "                 it, \"A B @P1,P2\", K at most, which merge the same way\n"
-    "      --downloads=N  keep N of the URLs among the FILEs downloading at once\n"
-    "                 (default 4), the next ones ahead of their turn; the output\n"
-    "                 is the same for every N\n"
-    "  -4, -6, --peer-as=ASN[,ASN]..., --not-peer-as=ASN[,ASN]...,\n"
-    "      --peer-ip=ADDR[,ADDR]..., --not-peer-ip=ADDR[,ADDR]...,\n"
-    "      --since=TIME, --until=TIME, --sanitize, --assigned=FILE[,FILE]...\n"
-    "                 choose routes and sanitize paths as aspaths does (see\n"
-    "                 aspaths --help); --sanitize works on path lines too, but\n"
-    "                 removes loops only from whole paths, not from links\n"
-    "  -j, --threads=N  use N threads (default, and 0: every core this process\n"
-    "                 may use); the output is the same for every N\n"
-    "      --stats    after each FILE, one line on standard error of what it held\n"
-    "  -q, --quiet    no progress line (shown on a terminal for an input that\n"
-    "                 takes more than a second)\n"
-    "      --help     display this help and exit\n"
-    "      --version  output version information and exit\n"
-    "\n"
-    "Exit status: 0 if all went well; 1 if an input could not be read, was damaged\n"
-    "or is not route data, or memory or writing failed; 2 for a wrong option.\n";
-
-// The getopt_long values of asdegree's own long options.
-enum AsdegreeOption {
-    optionLinks = optionOwn,
-    optionTransit,
-    optionStats,
-    optionFormat,
-    optionNames,
-    optionEachFamily,
-    optionDownloads,
-    optionFullFeed,
-    optionMinPeers,
-};
-
-// The value of -n: a whole number, 0 or more.
-std::size_t topValue(const char *text)
-{
-    std::uint64_t n;
-    if (!wholeNumber(text, text + std::strlen(text), SIZE_MAX, n))
-        usageError(std::string("invalid number of ASes: '") + text + "'");
-    return static_cast<std::size_t>(n);
-}
-
-// The value TEXT of an option that counts WHAT, 1 to MOST.
-std::size_t countValue(const char *text, std::uint64_t most, const char *what)
-{
-    std::uint64_t n;
-    if (!wholeNumber(text, text + std::strlen(text), most, n) || n == 0)
-        usageError(std::string("invalid number of ") + what + ": '" + text + "' (1 to " + std::to_string(most) + ")");
-    return static_cast<std::size_t>(n);
-}
-
-// What asdegree was asked, beyond the operands.
-struct Settings {
-    Selection select;
-    bool transit = false;
-    unsigned threads = 1; // threads to use: more than one gives the table one of its own,
-                          // or decodes dumps on that many
-    bool stats = false;    // a line on standard error for each input
-    bool progress = false; // a progress line on the terminal
-    bool eachFamily = false; // IPv4 routes to the table, IPv6 ones apart
-};
 
 // What has been said once for the whole run.
 struct Said {
@@ -320,16 +214,14 @@ bool readRecordsInto(Input &in, const Settings &settings, Progress &progress, co
     if (!ok)
         inputFailure(in);
     std::string feedStats;
-    if (ok && !endFeed(inputName(in), feedStats))
-        ok = false;
-    const std::uint64_t others = lines - routes - unselected;
+    ok = ok && endFeed(inputName(in), feedStats);
     sayWarning(inputName(in), noneSelected(settings.select, routes, routes + unselected));
     if (routes != 0)
         warnIfFamilyMissing(inputName(in), settings, routes - routes6, routes6, routes + unselected);
     if (settings.stats)
         say(inputName(in), "text: " + std::to_string(lines) + " lines, " + std::to_string(routes) +
-                               " routes ranked, " + std::to_string(others) + " not route records, " +
-                               std::to_string(unselected) + " not selected" +
+                               " routes ranked, " + std::to_string(lines - routes - unselected) +
+                               " not route records, " + std::to_string(unselected) + " not selected" +
                                unassignedStats(settings.select, unassigned) + "; lines " + ledgerStats(ledger) +
                                feedStats);
     if (ok && firstPathLine != 0) {
@@ -363,6 +255,52 @@ struct LineShapes {
     std::uint64_t paths = 0; // lines of a longer path
 };
 
+// Reads the links with the peers that saw them of IN (--min-peers) into
+// the feed, and what else they hold into CHECK; LINES, how many there
+// were. A path line without peers cannot count, nor links whose peers were
+// cut at fewer than K: then false, having said why. False too, with IN's
+// failure set, if reading failed.
+bool readPeerLines(Input &in, const Settings &settings, Progress &progress, PathLineCheck &check,
+                   std::uint64_t &lines)
+{
+    const AssignedASNs *assigned = settings.select.assigned.get();
+    std::vector<std::int64_t> path;
+    std::uint64_t firstBare = 0, firstCut = 0;
+    std::size_t cutAt = 0, firstCutAt = 0;
+    const bool ok = forEachLine(
+        in,
+        [&](const char *begin, const char *end) {
+            const PeerLine kind = readPeerLine(begin, end, feed.peerLinks[0], path, assigned,
+                                               settings.select.sanitize, check.unassigned, cutAt);
+            if (kind == PeerLine::Wrong)
+                check.see(begin, end, LineSpot{0, lines});
+            else if (kind == PeerLine::None && !path.empty() && firstBare == 0)
+                firstBare = lines + 1;
+            else if (cutAt != 0 && cutAt < feed.minPeers && firstCut == 0)
+                firstCut = lines + 1, firstCutAt = cutAt;
+            ++lines;
+        },
+        [&] { progressUpdate(progress, lines); });
+    if (ok && firstCut != 0) {
+        progressEnd(progress);
+        say(inputName(in), "line " + std::to_string(firstCut) + ": links written with --min-peers=" +
+                               std::to_string(firstCutAt) + " keep " + std::to_string(firstCutAt) +
+                               " peers each, and cannot be ranked with --min-peers=" +
+                               std::to_string(feed.minPeers) + ": give --min-peers=" + std::to_string(firstCutAt) +
+                               " or less, or write the links again with --min-peers=" +
+                               std::to_string(feed.minPeers));
+        return false;
+    }
+    if (ok && firstBare != 0) {
+        progressEnd(progress);
+        say(inputName(in), "line " + std::to_string(firstBare) +
+                               ": a path line carries no peer, and --min-peers counts the peers that saw a link: "
+                               "give it routes, or the links that asdegree --min-peers --links writes");
+        return false;
+    }
+    return ok;
+}
+
 // Reads the path lines of IN into the table, and what else they hold into
 // CHECK; LINES, how many there were.
 bool readLines(Input &in, const Settings &settings, KeptLine &last, Progress &progress, Said &said,
@@ -375,42 +313,9 @@ bool readLines(Input &in, const Settings &settings, KeptLine &last, Progress &pr
     LineShapes shapes;
     const AssignedASNs *assigned = settings.select.assigned.get();
     if (feed.minPeers != 0) {
-        // Links with the peers that saw them; a path line without them
-        // cannot count.
-        std::vector<std::int64_t> path;
-        std::uint64_t firstBare = 0, firstCut = 0;
-        std::size_t cutAt = 0, firstCutAt = 0;
-        ok = forEachLine(
-            in,
-            [&](const char *begin, const char *end) {
-                const PeerLine kind = readPeerLine(begin, end, feed.peerLinks[0], path, assigned,
-                                                   settings.select.sanitize, check.unassigned, cutAt);
-                if (kind == PeerLine::Wrong)
-                    check.see(begin, end, LineSpot{0, lines});
-                else if (kind == PeerLine::None && !path.empty() && firstBare == 0)
-                    firstBare = lines + 1;
-                else if (cutAt != 0 && cutAt < feed.minPeers && firstCut == 0)
-                    firstCut = lines + 1, firstCutAt = cutAt;
-                ++lines;
-            },
-            update);
-        if (ok && firstCut != 0) {
-            progressEnd(progress);
-            say(inputName(in), "line " + std::to_string(firstCut) + ": links written with --min-peers=" +
-                                   std::to_string(firstCutAt) + " keep " + std::to_string(firstCutAt) +
-                                   " peers each, and cannot be ranked with --min-peers=" +
-                                   std::to_string(feed.minPeers) + ": give --min-peers=" + std::to_string(firstCutAt) +
-                                   " or less, or write the links again with --min-peers=" +
-                                   std::to_string(feed.minPeers));
-            return false;
-        }
-        if (ok && firstBare != 0) {
-            progressEnd(progress);
-            say(inputName(in), "line " + std::to_string(firstBare) +
-                                   ": a path line carries no peer, and --min-peers counts the peers that saw a link: "
-                                   "give it routes, or the links that asdegree --min-peers --links writes");
-            return false;
-        }
+        ok = readPeerLines(in, settings, progress, check, lines);
+        if (!ok && !inputError(in))
+            return false; // refused, having said why
     } else if (settings.select.sanitize) {
         // Each line a path: repeats back to back taken once, then sanitized.
         std::vector<std::int64_t> path;
@@ -580,127 +485,16 @@ void writeRanking(Report &report, std::size_t top, int family)
     }
 }
 
-// What the command line asks, beyond the operands.
-struct Options {
-    Settings settings;
-    InputOptions input;
-    std::size_t top = reportSize;
-    bool links = false;
-    ReportStyle style;
-    const char *namesFile = nullptr;
-    std::size_t downloads = 4; // URLs downloading at once
-};
-
-// Reads the options of ARGV; a wrong one, or two that cannot go together,
-// ends the program with a usage error.
-Options parseOptions(int argc, char **argv)
-{
-    std::vector<option> longOptions = {
-        {"top", required_argument, nullptr, 'n'},
-        {"links", no_argument, nullptr, optionLinks},
-        {"transit", no_argument, nullptr, optionTransit},
-        {"stats", no_argument, nullptr, optionStats},
-        {"quiet", no_argument, nullptr, 'q'},
-        {"format", required_argument, nullptr, optionFormat},
-        {"names", required_argument, nullptr, optionNames},
-        {"each-family", no_argument, nullptr, optionEachFamily},
-        {"downloads", required_argument, nullptr, optionDownloads},
-        {"full-feed", optional_argument, nullptr, optionFullFeed},
-        {"min-peers", required_argument, nullptr, optionMinPeers},
-        {"help", no_argument, nullptr, optionHelp},
-        {"version", no_argument, nullptr, optionVersion},
-    };
-    addNamedOptions(longOptions, selectionOptions);
-    addInputOptions(longOptions);
-    longOptions.push_back({nullptr, 0, nullptr, 0});
-    Options o;
-    Settings &settings = o.settings;
-    bool topGiven = false, quiet = false, formatGiven = false;
-    opterr = 0;
-    for (int c; (c = getopt_long(argc, argv, ":n:46qj:", longOptions.data(), nullptr)) != -1;) {
-        if (namedOption(c, optarg, selectionOptions,
-                        [&](const std::string &name, const char *arg) {
-                            return takeSelectionOption(name, arg, settings.select);
-                        }) ||
-            inputOption(c, optarg, o.input))
-            continue;
-        switch (c) {
-        case 'n':
-            o.top = topValue(optarg);
-            topGiven = true;
-            break;
-        case optionTransit:
-            settings.transit = true;
-            break;
-        case optionLinks:
-            o.links = true;
-            break;
-        case optionStats:
-            settings.stats = true;
-            break;
-        case 'q':
-            quiet = true;
-            break;
-        case optionFormat:
-            if (!parseFormat(optarg, o.style.format))
-                usageError(std::string("invalid format: '") + optarg + "' (text, csv or json)");
-            formatGiven = o.style.format != Format::Text;
-            break;
-        case optionNames:
-            o.namesFile = optarg;
-            break;
-        case optionEachFamily:
-            settings.eachFamily = true;
-            break;
-        case optionDownloads:
-            o.downloads = countValue(optarg, 64, "downloads");
-            break;
-        case optionFullFeed:
-            feed.fullFeed = true;
-            if (optarg != nullptr && !parseFeedShare(optarg, feed.share))
-                usageError(std::string("invalid share of the largest table: '") + optarg +
-                           "' (a fraction above 0, at most 1, as 0.85)");
-            break;
-        case optionMinPeers:
-            feed.minPeers = countValue(optarg, 1000, "peers");
-            break;
-        case optionHelp:
-            printAndExit(usageText);
-        case optionVersion:
-            printVersion();
-        default:
-            badOption(c, argv);
-        }
-    }
-    if (const std::string wrong = selectionWrong(settings.select); !wrong.empty())
-        usageError(wrong);
-    if (const std::string wrong = netSettingsWrong(); !wrong.empty())
-        usageError(wrong);
-    settings.threads = o.input.threads != 0 ? o.input.threads : usableCores();
-    settings.progress = !quiet && stderrIsTerminal();
-    const bool links = o.links;
-    if (links && topGiven)
-        usageError("options '--links' and '-n' cannot be given together: --links writes every link");
-    if (links && formatGiven)
-        usageError("options '--links' and '--format' cannot be given together: links are path lines, to merge");
-    if (links && o.namesFile != nullptr)
-        usageError("options '--links' and '--names' cannot be given together: links are path lines, to merge");
-    if (feed.minPeers != 0 && settings.transit)
-        usageError("options '--min-peers' and '--transit' cannot be given together: transit needs whole paths, "
-                   "and --min-peers keeps links");
-    feed.transit = settings.transit;
-    feed.eachFamily = settings.eachFamily;
-    for (PeerLinks &l : feed.peerLinks)
-        l.k = feed.minPeers;
-    if (settings.eachFamily && (links || !settings.select.ipv4 || !settings.select.ipv6))
-        usageError(std::string("options '--each-family' and '") + (links ? "--links" : settings.select.ipv4 ? "-4" : "-6") +
-                   "' cannot be given together: --each-family ranks both families");
-    return o;
-}
-
 int run(int argc, char **argv)
 {
     Options options = parseOptions(argc, argv);
+    feed.fullFeed = options.fullFeed;
+    feed.share = options.share;
+    feed.minPeers = options.minPeers;
+    feed.transit = options.settings.transit;
+    feed.eachFamily = options.settings.eachFamily;
+    for (PeerLinks &l : feed.peerLinks)
+        l.k = feed.minPeers;
     readAssignedFiles(options.settings.select);
     const Options &o = options;
     const Settings &settings = o.settings;

@@ -18,7 +18,7 @@
 #include "io.h"
 #include "mrt_read.h"
 #include "net.h"
-#include "options.h"
+#include "command_line.h"
 #include "path_output.h"
 #include "progress.h"
 #include "select.h"

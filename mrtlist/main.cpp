@@ -18,7 +18,7 @@
 #include "failure.h"
 #include "listing.h"
 #include "net.h"
-#include "options.h"
+#include "command_line.h"
 #include "utc_time.h"
 
 const char *programName = "mrtlist";

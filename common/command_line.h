@@ -1,7 +1,7 @@
 // What both programs do the same way with their command line: the messages
 // for a wrong option, --help and --version, and the operands.
-#ifndef OPTIONS_H
-#define OPTIONS_H
+#ifndef COMMAND_LINE_H
+#define COMMAND_LINE_H
 
 #include <cerrno>
 #include <cstdio>
