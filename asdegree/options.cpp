@@ -157,12 +157,8 @@ void takeOption(int c, char **argv, Options &o, Given &given)
     case optionMinPeers:
         o.minPeers = countValue(optarg, 1000, "peers");
         break;
-    case optionHelp:
-        printAndExit(usageText);
-    case optionVersion:
-        printVersion();
     default:
-        badOption(c, argv);
+        endOptions(c, argv, usageText);
     }
 }
 

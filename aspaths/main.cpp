@@ -393,12 +393,8 @@ int run(int argc, char **argv)
         case optionPeers:
             peers = true;
             break;
-        case optionHelp:
-            printAndExit(usageText);
-        case optionVersion:
-            printVersion();
         default:
-            badOption(c, argv);
+            endOptions(c, argv, usageText);
         }
     }
     if (const std::string wrong = selectionWrong(settings.select); !wrong.empty())

@@ -73,6 +73,19 @@ enum LongOnly {
     usageError(std::string("invalid option -- '") + char(optopt) + "'");
 }
 
+// Ends the option loop at the option C that no case of a program took:
+// --help prints USAGE, --version the version, both with status 0; any
+// other is a wrong option (see badOption). The one ending of every
+// program's loop.
+[[noreturn]] inline void endOptions(int c, char **argv, const char *usage)
+{
+    if (c == optionHelp)
+        printAndExit(usage);
+    if (c == optionVersion)
+        printVersion();
+    badOption(c, argv);
+}
+
 // The value of -j, --threads: a whole number, 0 or more; 0 is every core
 // the process may use.
 inline unsigned threadsValue(const char *text)

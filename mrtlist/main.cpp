@@ -154,9 +154,7 @@ Request parseOptions(int argc, char **argv)
             listingsAtOnce = std::size_t(n);
             break;
         }
-        case optionHelp: printAndExit(usageText);
-        case optionVersion: printVersion();
-        default: badOption(c, argv);
+        default: endOptions(c, argv, usageText);
         }
     }
     if (optind != argc)
