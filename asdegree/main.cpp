@@ -25,6 +25,7 @@
 #include "report.h"
 #include "workers.h"
 #include "ranker.h"
+#include "rows.h"
 #include "table_sink.h"
 
 const char *programName = "asdegree";

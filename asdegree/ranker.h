@@ -11,8 +11,6 @@
 
 #include "adjacency.h"
 
-// The most lines the report holds unless asked for another number.
-constexpr std::size_t reportSize = 10;
 
 // The path line read last, kept so that the next can skip the pairs they
 // share.
@@ -35,28 +33,6 @@ struct KeptLine {
 // Returns true if the line was plain (digits and blanks, at most 64 bytes,
 // no number of more than 8 digits): nothing in it ended its reading early.
 bool readPathLine(const char *begin, const char *end, KeptLine &last);
-
-// The slots of the TOP entries of highest degree in the compacted table
-// (all of them if TOP is 0, or if the table holds fewer), best first, ties
-// to the smaller ASN.
-std::vector<std::size_t> rankedSlots(std::size_t top);
-
-// A row of a ranking: the place, from 1, the AS and its degree.
-struct RankedRow {
-    std::size_t rank;
-    std::int32_t asn;
-    std::uint64_t degree;
-};
-
-// The rows of the TOP entries of highest degree in the compacted table
-// (all of them if TOP is 0, or if the table holds fewer), best first, ties
-// to the smaller ASN.
-std::vector<RankedRow> rankedRows(std::size_t top);
-
-// Appends to OUT every distinct link of the compacted table once, "A B"
-// with A <= B, sorted by A and then B: path lines that give the same
-// table, so that reports over many inputs can be merged.
-void appendLinks(std::string &out);
 
 // Records every pair of neighbouring ASNs of the path ASNS[0..N), one
 // decoded from a route: no ASN stands twice back to back in it. As
@@ -104,11 +80,6 @@ bool notePathLine(const char *begin, const char *end);
 // degree and an AS that never stands between two has no entry. Returns
 // true if all of the line was read: nothing in it ended its reading early.
 bool readTransitLine(const char *begin, const char *end);
-
-// Appends to OUT one path line "B A B" for every transit neighbour B of
-// every AS A of the compacted table, sorted by A and then B: lines that
-// give the same table when read again, so that transit reports merge.
-void appendTransitLinks(std::string &out);
 
 // Links kept apart from the table, to be ranked after it: for the second
 // address family of one read. Each link once (its two ASNs in either

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "names.h"
-#include "ranker.h"
+#include "rows.h"
 
 enum class Format { Text, CSV, JSON };
 
