@@ -478,7 +478,7 @@ void takeOut(Report &report)
 void writeRanking(Report &report, std::size_t top, int family)
 {
     constexpr std::size_t rowsAtOnce = 4096;
-    const std::vector<RankedRow> rows = rankedRows(top);
+    const std::vector<RankedRow> rows = rankedRows(top, report.style.sharedRanks);
     beginRanking(report, family);
     for (std::size_t at = 0; at < rows.size(); at += rowsAtOnce) {
         appendRows(report, rows, at, std::min(rows.size(), at + rowsAtOnce), family);

@@ -41,6 +41,9 @@ const char usageText[] =
     "      --format=FORM  text (\"ASN: degree\", the default), csv (a header, then\n"
     "                 rank,asn,degree) or json (an array of objects of those keys);\n"
     "                 transit_degree for degree with --transit\n"
+    "      --ties=HOW  the rank of equal degrees in csv and json: distinct (the\n"
+    "                 default: 1, 2, 3, 4) or shared (1, 2, 2, 4); the order of\n"
+    "                 rows is the same either way, ties to the smaller ASN\n"
     "      --names=FILE  add each AS's name and country: FILE is CAIDA's\n"
     "                 AS-to-organization file (as-org2info.txt, compressed or\n"
     "                 not), or lines of an ASN and a name; in text, after the\n"
@@ -88,6 +91,7 @@ enum AsdegreeOption {
     optionDownloads,
     optionFullFeed,
     optionMinPeers,
+    optionTies,
 };
 
 // The value of -n: a whole number, 0 or more.
@@ -110,7 +114,7 @@ std::size_t countValue(const char *text, std::uint64_t most, const char *what)
 
 // Options whose meaning depends on others, as given.
 struct Given {
-    bool top = false, quiet = false, format = false;
+    bool top = false, quiet = false, format = false, ties = false;
 };
 
 // Takes the option C of getopt_long, with its value optarg, into O; a wrong
@@ -141,6 +145,12 @@ void takeOption(int c, char **argv, Options &o, Given &given)
         break;
     case optionNames:
         o.namesFile = optarg;
+        break;
+    case optionTies:
+        if (std::strcmp(optarg, "shared") != 0 && std::strcmp(optarg, "distinct") != 0)
+            usageError(std::string("invalid ties: '") + optarg + "' (distinct or shared)");
+        o.style.sharedRanks = std::strcmp(optarg, "shared") == 0;
+        given.ties = true;
         break;
     case optionEachFamily:
         o.settings.eachFamily = true;
@@ -177,6 +187,8 @@ void checkOptions(Options &o, const Given &given)
         usageError("options '--links' and '-n' cannot be given together: --links writes every link");
     if (links && given.format)
         usageError("options '--links' and '--format' cannot be given together: links are path lines, to merge");
+    if (links && given.ties)
+        usageError("options '--links' and '--ties' cannot be given together: links have no rank");
     if (links && o.namesFile != nullptr)
         usageError("options '--links' and '--names' cannot be given together: links are path lines, to merge");
     if (o.minPeers != 0 && o.settings.transit)
@@ -203,6 +215,7 @@ Options parseOptions(int argc, char **argv)
         {"downloads", required_argument, nullptr, optionDownloads},
         {"full-feed", optional_argument, nullptr, optionFullFeed},
         {"min-peers", required_argument, nullptr, optionMinPeers},
+        {"ties", required_argument, nullptr, optionTies},
         {"help", no_argument, nullptr, optionHelp},
         {"version", no_argument, nullptr, optionVersion},
     };

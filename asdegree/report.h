@@ -18,6 +18,7 @@ struct ReportStyle {
     bool transit = false;          // the degree is transit degree
     const Names *names = nullptr;  // names to add, if any
     bool families = false;         // both families, each ranked on its own
+    bool sharedRanks = false;      // equal degrees share a rank (1, 2, 2, 4)
 };
 
 // A report being made: its style, its text not yet taken away, and how

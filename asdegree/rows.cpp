@@ -45,11 +45,14 @@ std::vector<std::size_t> rankedSlots(std::size_t top)
     return slots;
 }
 
-std::vector<RankedRow> rankedRows(std::size_t top)
+std::vector<RankedRow> rankedRows(std::size_t top, bool sharedRanks)
 {
     std::vector<RankedRow> rows;
-    for (const std::size_t slot : rankedSlots(top))
-        rows.push_back({rows.size() + 1, asv[slot].first, asv[slot].second.size()});
+    for (const std::size_t slot : rankedSlots(top)) {
+        const std::uint64_t degree = asv[slot].second.size();
+        const bool tie = sharedRanks && !rows.empty() && rows.back().degree == degree;
+        rows.push_back({tie ? rows.back().rank : rows.size() + 1, asv[slot].first, degree});
+    }
     return rows;
 }
 

@@ -26,8 +26,9 @@ struct RankedRow {
 
 // The rows of the TOP entries of highest degree in the compacted table
 // (all of them if TOP is 0, or if the table holds fewer), best first, ties
-// to the smaller ASN.
-std::vector<RankedRow> rankedRows(std::size_t top);
+// to the smaller ASN. Each row's rank is its place (1, 2, 3, 4), or with
+// SHARED_RANKS that of the first row of its degree (1, 2, 2, 4).
+std::vector<RankedRow> rankedRows(std::size_t top, bool sharedRanks = false);
 
 // Appends to OUT every distinct link of the compacted table once, "A B"
 // with A <= B, sorted by A and then B: path lines that give the same

@@ -68,6 +68,43 @@ TEST(Report, FormatsSayWhatTextSays)
     removeFile(names);
 }
 
+// --ties=shared: equal degrees share a rank and the next rank skips, in
+// CSV and JSON; the rows keep their order, and text has no rank to change.
+TEST(Report, SharedRanks)
+{
+    // Degrees 3, 3, 2, then six of 1.
+    const std::string paths = "1 2\n1 3\n1 4\n5 6\n5 7\n5 8\n9 2\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"--format=csv", "-n", "5", "--ties=shared"}, "rank,asn,degree\r\n1,1,3\r\n1,5,3\r\n3,2,2\r\n4,3,1\r\n4,4,1\r\n"},
+        {{"--format=csv", "-n", "5", "--ties=distinct"}, "rank,asn,degree\r\n1,1,3\r\n2,5,3\r\n3,2,2\r\n4,3,1\r\n5,4,1\r\n"},
+        {{"--format=csv", "-n", "5"}, "rank,asn,degree\r\n1,1,3\r\n2,5,3\r\n3,2,2\r\n4,3,1\r\n5,4,1\r\n"},
+        {{"--format=json", "-n", "4", "--ties=shared"},
+         "[\n{\"rank\":1,\"asn\":1,\"degree\":3},\n{\"rank\":1,\"asn\":5,\"degree\":3},\n"
+         "{\"rank\":3,\"asn\":2,\"degree\":2},\n{\"rank\":4,\"asn\":3,\"degree\":1}\n]\n"},
+        {{"-n", "4", "--ties=shared"}, "1: 3\n5: 3\n2: 2\n3: 1\n"},
+    };
+    for (const auto &c : cases) {
+        const RunResult r = runArgs(ASDEGREE_BIN, c.args, paths);
+        EXPECT_EQ(r.out, c.out) << c.args.back();
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 0);
+    }
+    // Every AS: the six of degree 1 all have rank 4.
+    const RunResult every = runArgs(ASDEGREE_BIN, {"--format=csv", "-n", "0", "--ties=shared"}, paths);
+    EXPECT_EQ(every.out.substr(every.out.find("4,3,1")),
+              "4,3,1\r\n4,4,1\r\n4,6,1\r\n4,7,1\r\n4,8,1\r\n4,9,1\r\n");
+    const std::string tryHelp = "Try 'asdegree --help' for more information.\n";
+    const std::vector<ArgCase> wrong = {
+        {{"--ties=first"}, paths, "", "asdegree: invalid ties: 'first' (distinct or shared)\n" + tryHelp, 2},
+        {{"--links", "--ties=shared"}, paths, "",
+         "asdegree: options '--links' and '--ties' cannot be given together: links have no rank\n" + tryHelp, 2},
+    };
+    expectArguments(ASDEGREE_BIN, wrong, {});
+}
+
 // The writers on rows, in process: each form of the same rows, names with
 // what CSV quotes and JSON escapes, both families, and no row at all.
 TEST(Report, RowsInEveryForm)
