@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# What each method option of a ranking costs beside the plain run, counted
+# in instructions (callgrind, asdegree -j 1) and in peak memory (the
+# default threads), on two raw RIBs: the benchmark RIB (gen_routes --mrt,
+# 4 million routes of 40 full-feed peers) and one of another shape and seed
+# (5 million routes, 200,000 ASes, seed 7). Prints a table per RIB:
+# options, instructions, x plain, peak MiB, x plain. Instructions repeat
+# run after run, whatever else the machine does; memory is one run's.
+#
+# Usage: bench/methods.sh [--bin DIR] [--records N]
+#        (DIR holds asdegree, default a Release build of this tree; N the
+#        routes of the benchmark RIB, the other RIB 5/4 as many)
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+records=4000000
+bin=
+args=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --bin) bin=$(cd "$2" && pwd); shift 2 ;;
+    *) args+=("$1"); shift ;;
+  esac
+done
+bench_options "bench/methods.sh [--bin DIR] [--records N]" ${args[@]+"${args[@]}"}
+command -v valgrind > /dev/null || { echo "valgrind is not installed (Debian package valgrind)" >&2; exit 2; }
+build_release asdegree gen_routes
+[ -n "$bin" ] || bin=$build
+other=$((records / 4 * 5))
+ribs=("$data/rib-$records.mrt" "$data/rib-$other-200000-7.mrt")
+[ -s "${ribs[0]}" ] || "$build/bench/gen_routes" --records "$records" --mrt > "${ribs[0]}"
+[ -s "${ribs[1]}" ] || "$build/bench/gen_routes" --records "$other" --ases 200000 --seed 7 --mrt > "${ribs[1]}"
+# A statistics file that gives out every ASN the generator draws: each is
+# looked up, and none cut.
+stats=$data/delegated-bench-extended
+printf '%s\n' "2|bench|20261201|2|19830101|20261201|+0000" "bench|*|asn|*|2|summary" \
+  "bench|ZZ|asn|1|64495|20000101|assigned|a" "bench|ZZ|asn|131072|4199868928|20000101|allocated|b" > "$stats"
+options=("" "--sanitize" "--sanitize --assigned=$stats" "--transit" "--full-feed" "--min-peers=2" "--min-peers=5"
+         "--full-feed --min-peers=2 --sanitize"
+         "-4 --sanitize --assigned=$stats --full-feed --min-peers=2")
+
+# instructions OPTIONS RIB: what asdegree -j 1 OPTIONS RIB executes.
+instructions() {
+  local out
+  out=$(mktemp)
+  # shellcheck disable=SC2086
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$bin/asdegree" -j 1 $1 "$2" 2> "$out" > /dev/null
+  sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$out"
+  rm -f "$out"
+}
+
+# commas N: N with a comma between each three digits.
+commas() { sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<< "$1"; }
+
+# peak OPTIONS RIB: the most memory asdegree OPTIONS RIB holds, in KiB.
+peak() {
+  # shellcheck disable=SC2086
+  { /usr/bin/time -f '%M' "$bin/asdegree" $1 "$2" > /dev/null; } 2>&1 | tail -n 1
+}
+
+for rib in "${ribs[@]}"; do
+  echo "$(basename "$rib")"
+  printf '| %-55s | %15s | %7s | %9s | %7s |\n' options instructions "x plain" "peak MiB" "x plain"
+  printf '| %-55s | %15s | %7s | %9s | %7s |\n' --- ---: ---: ---: ---:
+  plain_ir= plain_kib=
+  for o in "${options[@]}"; do
+    ir=$(instructions "$o" "$rib")
+    kib=$(peak "$o" "$rib")
+    [ -n "$plain_ir" ] || { plain_ir=$ir; plain_kib=$kib; }
+    shown=${o//$stats/FILE}
+    printf '| %-55s | %15s | %7s | %9s | %7s |\n' "${shown:-(none)}" "$(commas "$ir")" \
+      "$(awk -v a="$ir" -v b="$plain_ir" 'BEGIN {printf "%.2f", a / b}')" \
+      "$(awk -v k="$kib" 'BEGIN {printf "%.1f", k / 1024}')" \
+      "$(awk -v a="$kib" -v b="$plain_kib" 'BEGIN {printf "%.2f", a / b}')"
+  done
+  echo
+done
