@@ -7,7 +7,8 @@ build=$root/build-bench
 data=$root/bench/corpus
 
 # bench_options USAGE "$@": reads --records N and --runs R into records and
-# runs (which the script sets to its defaults first), --pairs N into pairs.
+# runs (which the script sets to its defaults first), --pairs N into pairs,
+# --bin DIR (the programs to measure) into bin.
 bench_options() {
   local usage=$1
   shift
@@ -16,6 +17,7 @@ bench_options() {
       --records) records=$2; shift 2 ;;
       --runs) runs=$2; shift 2 ;;
       --pairs) pairs=$2; shift 2 ;;
+      --bin) bin=$(cd "$2" && pwd); shift 2 ;;
       *) echo "usage: $usage" >&2; exit 2 ;;
     esac
   done

@@ -14,14 +14,7 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 records=4000000
 bin=
-args=()
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --bin) bin=$(cd "$2" && pwd); shift 2 ;;
-    *) args+=("$1"); shift ;;
-  esac
-done
-bench_options "bench/methods.sh [--bin DIR] [--records N]" ${args[@]+"${args[@]}"}
+bench_options "bench/methods.sh [--bin DIR] [--records N]" "$@"
 command -v valgrind > /dev/null || { echo "valgrind is not installed (Debian package valgrind)" >&2; exit 2; }
 build_release asdegree gen_routes
 [ -n "$bin" ] || bin=$build

@@ -15,15 +15,8 @@
 set -euo pipefail
 runs=5
 bin=
-args=()
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --bin) bin=$(cd "$2" && pwd); shift 2 ;;
-    *) args+=("$1"); shift ;;
-  esac
-done
 source "$(dirname "$0")/common.sh"
-bench_options "bench/table.sh [--runs R] [--bin DIR]" ${args[@]+"${args[@]}"}
+bench_options "bench/table.sh [--runs R] [--bin DIR]" "$@"
 build_release aspaths asdegree gen_routes
 [ -n "$bin" ] || bin=$build
 command -v valgrind > /dev/null || { echo "bench/table.sh: valgrind is needed" >&2; exit 1; }
