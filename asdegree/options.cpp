@@ -216,9 +216,8 @@ Options parseOptions(int argc, char **argv)
         {"full-feed", optional_argument, nullptr, optionFullFeed},
         {"min-peers", required_argument, nullptr, optionMinPeers},
         {"ties", required_argument, nullptr, optionTies},
-        {"help", no_argument, nullptr, optionHelp},
-        {"version", no_argument, nullptr, optionVersion},
     };
+    addCommonOptions(longOptions);
     addNamedOptions(longOptions, selectionOptions);
     addInputOptions(longOptions);
     longOptions.push_back({nullptr, 0, nullptr, 0});

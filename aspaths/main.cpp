@@ -366,9 +366,8 @@ int run(int argc, char **argv)
         {"stats", no_argument, nullptr, optionStats},
         {"peers", no_argument, nullptr, optionPeers},
         {"quiet", no_argument, nullptr, 'q'},
-        {"help", no_argument, nullptr, optionHelp},
-        {"version", no_argument, nullptr, optionVersion},
     };
+    addCommonOptions(longOptions);
     addNamedOptions(longOptions, selectionOptions);
     addInputOptions(longOptions);
     longOptions.push_back({nullptr, 0, nullptr, 0});

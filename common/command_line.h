@@ -73,6 +73,14 @@ enum LongOnly {
     usageError(std::string("invalid option -- '") + char(optopt) + "'");
 }
 
+// Adds to TABLE --help and --version, which every program takes (see
+// endOptions).
+inline void addCommonOptions(std::vector<option> &table)
+{
+    table.push_back({"help", no_argument, nullptr, optionHelp});
+    table.push_back({"version", no_argument, nullptr, optionVersion});
+}
+
 // Ends the option loop at the option C that no case of a program took:
 // --help prints USAGE, --version the version, both with status 0; any
 // other is a wrong option (see badOption). The one ending of every

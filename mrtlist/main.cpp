@@ -100,7 +100,7 @@ std::vector<std::string> collectorList(const char *text)
 
 Request parseOptions(int argc, char **argv)
 {
-    const option longOptions[] = {
+    std::vector<option> longOptions = {
         {"ribs", no_argument, nullptr, optionRibs},
         {"updates", no_argument, nullptr, optionUpdates},
         {"at", required_argument, nullptr, optionAt},
@@ -113,10 +113,9 @@ Request parseOptions(int argc, char **argv)
         {"ris-url", required_argument, nullptr, optionRisURL},
         {"routeviews-url", required_argument, nullptr, optionRouteViewsURL},
         {"listings", required_argument, nullptr, optionListings},
-        {"help", no_argument, nullptr, optionHelp},
-        {"version", no_argument, nullptr, optionVersion},
-        {nullptr, 0, nullptr, 0},
     };
+    addCommonOptions(longOptions);
+    longOptions.push_back({nullptr, 0, nullptr, 0});
     Request r;
     const char *ris = std::getenv("MRTLIST_RIS_URL"), *rv = std::getenv("MRTLIST_ROUTEVIEWS_URL");
     r.risURL = ris != nullptr && *ris != '\0' ? ris : "https://data.ris.ripe.net/";
@@ -129,7 +128,7 @@ Request parseOptions(int argc, char **argv)
         return t;
     };
     opterr = 0;
-    for (int c; (c = getopt_long(argc, argv, ":0", longOptions, nullptr)) != -1;) {
+    for (int c; (c = getopt_long(argc, argv, ":0", longOptions.data(), nullptr)) != -1;) {
         switch (c) {
         case optionRibs: r.ribs = true; break;
         case optionUpdates: r.updates = true; break;
