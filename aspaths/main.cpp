@@ -164,10 +164,11 @@ bool textPaths(Input &in, const Settings &settings, PathOutput &out, TextCounts 
         const std::size_t size = end - begin;
         const std::string_view line(begin, size);
         ++counts.lines;
-        if (!counts.sawRecord)
-            counts.sawRecord = std::memchr(begin, '|', size) != nullptr;
         std::string_view field;
         const RecordLine kind = splitRecord(line, field);
+        // Only an empty line, a path line and other text hold no "|".
+        counts.sawRecord = counts.sawRecord ||
+                           (kind != RecordLine::Empty && kind != RecordLine::PathLine && kind != RecordLine::Other);
         countLine(counts, line, kind);
         if (counts.firstRecord == 0)
             counts.bytes += size + 1;
