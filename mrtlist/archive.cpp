@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "asn.h"
 #include "failure.h"
@@ -40,14 +41,28 @@ bool dumpTime(const std::string &name, const std::string &prefix, const std::str
     return parseTime(text.c_str(), t);
 }
 
-// The month folders of collector C that meet [FROM, TO), as URLs.
-std::vector<std::string> monthsMeeting(const Collector &c, std::int64_t from, std::int64_t to)
+// True if T lies in one of WINDOWS, in order of their starts and of their
+// ends alike.
+bool inWindows(const std::vector<Window> &windows, std::int64_t t)
+{
+    // The first window that ends after T: the only one that may hold it.
+    const auto w = std::upper_bound(windows.begin(), windows.end(), t,
+                                    [](std::int64_t time, const Window &x) { return time < x.to; });
+    return w != windows.end() && w->from <= t;
+}
+
+// The month folders of collector C that meet one of WINDOWS, as URLs.
+std::vector<std::string> monthsMeeting(const Collector &c, const std::vector<Window> &windows)
 {
     std::vector<std::string> out;
     for (const std::string &month : c.months) {
         std::int64_t start, end;
         monthSpan(month, start, end);
-        if (end > from && start < to)
+        // The first window that ends after the month begins meets it if it
+        // begins before the month ends.
+        const auto w = std::upper_bound(windows.begin(), windows.end(), start,
+                                        [](std::int64_t time, const Window &x) { return time < x.to; });
+        if (w != windows.end() && w->from < end)
             out.push_back(c.base + month + "/");
     }
     return out;
@@ -121,15 +136,13 @@ std::vector<Collector> collectorsOf(const Request &r)
     return out;
 }
 
-// The dumps of the collectors CS of the kind (RIB or update) in their
-// month folders that meet [FROM, TO), each collector's in order of time;
-// every listing needed fetched several at once.
-std::vector<std::vector<Dump>> dumpsOf(const std::vector<Collector> &cs, bool ribs, std::int64_t from, std::int64_t to)
+std::vector<std::vector<Dump>> dumpsOf(const std::vector<Collector> &cs, bool ribs,
+                                       const std::vector<Window> &windows)
 {
     const std::string kind = ribs ? "RIBS" : "UPDATES"; // RouteViews' folder of each in a month
     std::vector<std::string> months, kinds;
     for (const Collector &c : cs)
-        for (const std::string &folder : monthsMeeting(c, from, to)) {
+        for (const std::string &folder : monthsMeeting(c, windows)) {
             months.push_back(folder);
             if (c.project == Project::RouteViews)
                 kinds.push_back(folder + kind + "/");
@@ -147,7 +160,7 @@ std::vector<std::vector<Dump>> dumpsOf(const std::vector<Collector> &cs, bool ri
         const std::string prefix = ribs ? (ris ? "bview." : "rib.") : "updates.";
         const std::string suffix = ris ? ".gz" : ".bz2";
         std::vector<Dump> found;
-        for (std::string folder : monthsMeeting(c, from, to)) {
+        for (std::string folder : monthsMeeting(c, windows)) {
             if (!ris) {
                 if (!shows(listing(folder), kind))
                     continue;
@@ -155,7 +168,7 @@ std::vector<std::vector<Dump>> dumpsOf(const std::vector<Collector> &cs, bool ri
             }
             for (const std::string &name : listing(folder)) {
                 std::int64_t t;
-                if (dumpTime(name, prefix, suffix, t) && t >= from && t < to)
+                if (dumpTime(name, prefix, suffix, t) && inWindows(windows, t))
                     found.push_back({t, c.name, folder + name});
             }
         }
@@ -163,6 +176,15 @@ std::vector<std::vector<Dump>> dumpsOf(const std::vector<Collector> &cs, bool ri
         out.push_back(std::move(found));
     }
     return out;
+}
+
+const Dump *ribAt(const std::vector<Dump> &dumps, std::int64_t t)
+{
+    const auto after = std::upper_bound(dumps.begin(), dumps.end(), t,
+                                        [](std::int64_t time, const Dump &d) { return time < d.time; });
+    if (after == dumps.begin() || std::prev(after)->time < t - day)
+        return nullptr;
+    return &*std::prev(after);
 }
 
 // The update dumps of collector C, DUMPS (in order of time, those from

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "utc_time.h"
+
 enum class Project { RIS, RouteViews };
 
 inline const char *projectName(Project p)
@@ -36,6 +38,9 @@ struct Request {
     std::int64_t at = 0, since = 0, until = 0;
     const char *atText = nullptr;
     bool sinceGiven = false, untilGiven = false;
+    const char *everyText = nullptr; // --every: the RIBs at each step from --since to --until
+    Step every;
+    bool tsv = false; // each line the time asked, a tab, then the URL
     std::vector<std::string> collectors; // empty: every one
     bool onlyRIS = false, onlyRouteViews = false;
     std::string risURL, routeViewsURL;
@@ -49,10 +54,21 @@ bool monthSpan(const std::string &name, std::int64_t &start, std::int64_t &end);
 // listed.
 std::vector<Collector> collectorsOf(const Request &r);
 
+// A span of time, [FROM, TO).
+struct Window {
+    std::int64_t from, to;
+};
+
 // The dumps of the collectors CS of the kind (RIB or update) in their
-// month folders that meet [FROM, TO), each collector's in order of time;
-// every listing needed fetched several at once.
-std::vector<std::vector<Dump>> dumpsOf(const std::vector<Collector> &cs, bool ribs, std::int64_t from, std::int64_t to);
+// month folders that meet one of WINDOWS (in order of their starts and
+// of their ends alike), each collector's in order of time; every listing needed
+// fetched once, several at once, and no month folder that no window meets.
+std::vector<std::vector<Dump>> dumpsOf(const std::vector<Collector> &cs, bool ribs,
+                                       const std::vector<Window> &windows);
+
+// The RIB of DUMPS (a collector's, in order of time) that a time T finds:
+// the last at or before it, within a day; null if none.
+const Dump *ribAt(const std::vector<Dump> &dumps, std::int64_t t);
 
 // The longest time an update dump spans: a longer gap to the next is a gap
 // in the archive, not a span.

@@ -27,6 +27,7 @@ namespace {
 
 const char usageText[] =
     "Usage: mrtlist --ribs --at=TIME [OPTION]...\n"
+    "  or:  mrtlist --ribs --every=STEP --since=TIME --until=TIME [OPTION]...\n"
     "  or:  mrtlist --updates --since=TIME --until=TIME [OPTION]...\n"
     "  or:  mrtlist --list-collectors [OPTION]...\n"
     "Print the URLs of the MRT dumps of RIPE RIS and RouteViews that match, one\n"
@@ -37,11 +38,21 @@ const char usageText[] =
     "                     collector with none in the 24 hours before it is named\n"
     "                     on standard error, and gives no line\n"
     "      --at=TIME      the time of --ribs\n"
+    "      --every=STEP   --ribs at each step from --since to --until, both\n"
+    "                     included: STEP is a count and h, d, w, mo or y (8h,\n"
+    "                     1d, 1w, 1mo, 1y), months and years as the calendar\n"
+    "                     counts them; a dump that two steps find is listed\n"
+    "                     once, and a step that finds none for a collector is\n"
+    "                     said as --at says it\n"
+    "      --format=urls|tsv  with --ribs, tsv writes each line as the time\n"
+    "                     asked (the step, or --at) in UTC, as\n"
+    "                     2026-12-01T00:00:00Z, a tab, then the URL\n"
     "      --updates      every update dump whose span meets [--since, --until):\n"
     "                     until the next dump of its collector, 15 minutes at\n"
     "                     the most (the last, as long as the gap before it; one\n"
     "                     alone, 5 minutes on RIS, 15 on RouteViews)\n"
-    "      --since=TIME, --until=TIME  the window of --updates\n"
+    "      --since=TIME, --until=TIME  the window of --updates, or the first and\n"
+    "                     last step of --every\n"
     "      --list-collectors  the collectors instead: name, project, and the\n"
     "                     first and last month of their archive\n"
     "      --collectors=NAME[,NAME]...  only these collectors (default: every\n"
@@ -78,7 +89,12 @@ enum MrtlistOption {
     optionRisURL,
     optionRouteViewsURL,
     optionListings,
+    optionEvery,
+    optionFormat,
 };
+
+// The most steps --every may take.
+constexpr std::int64_t mostSteps = 100000;
 
 // The names of --collectors=TEXT; a name that no folder can have is a
 // usage error.
@@ -113,6 +129,8 @@ Request parseOptions(int argc, char **argv)
         {"ris-url", required_argument, nullptr, optionRisURL},
         {"routeviews-url", required_argument, nullptr, optionRouteViewsURL},
         {"listings", required_argument, nullptr, optionListings},
+        {"every", required_argument, nullptr, optionEvery},
+        {"format", required_argument, nullptr, optionFormat},
     };
     addCommonOptions(longOptions);
     longOptions.push_back({nullptr, 0, nullptr, 0});
@@ -144,6 +162,16 @@ Request parseOptions(int argc, char **argv)
             if (!r.onlyRIS && !r.onlyRouteViews)
                 usageError(std::string("invalid project: '") + optarg + "' (ris or routeviews)");
             break;
+        case optionEvery:
+            if (!parseStep(optarg, r.every))
+                usageError(std::string("invalid step: '") + optarg + "' (a count and h, d, w, mo or y: 8h, 1d, 1mo)");
+            r.everyText = optarg;
+            break;
+        case optionFormat:
+            if (std::strcmp(optarg, "urls") != 0 && std::strcmp(optarg, "tsv") != 0)
+                usageError(std::string("invalid format: '") + optarg + "' (urls or tsv)");
+            r.tsv = std::strcmp(optarg, "tsv") == 0;
+            break;
         case optionRisURL: r.risURL = optarg; break;
         case optionRouteViewsURL: r.routeViewsURL = optarg; break;
         case optionListings: {
@@ -162,12 +190,29 @@ Request parseOptions(int argc, char **argv)
         usageError(wrong);
     if (int(r.ribs) + int(r.updates) + int(r.listCollectors) != 1)
         usageError("give one of --ribs, --updates and --list-collectors");
-    if (r.ribs != (r.atText != nullptr))
-        usageError(r.ribs ? "--ribs needs --at=TIME" : "--at goes with --ribs");
-    if (r.updates != (r.sinceGiven && r.untilGiven) || (!r.updates && (r.sinceGiven || r.untilGiven)))
-        usageError(r.updates ? "--updates needs --since=TIME and --until=TIME" : "--since and --until go with --updates");
+    const bool every = r.everyText != nullptr;
+    if (every && !r.ribs)
+        usageError("--every goes with --ribs");
+    if (every && r.atText != nullptr)
+        usageError("options '--at' and '--every' cannot be given together: give the steps' first and last time as "
+                   "--since and --until");
+    if (r.ribs && !every && r.atText == nullptr)
+        usageError("--ribs needs --at=TIME, or --every=STEP with --since and --until");
+    if (!r.ribs && r.atText != nullptr)
+        usageError("--at goes with --ribs");
+    const bool window = r.updates || every;
+    if (window != (r.sinceGiven && r.untilGiven) || (!window && (r.sinceGiven || r.untilGiven)))
+        usageError(r.updates ? "--updates needs --since=TIME and --until=TIME"
+                   : every   ? "--every needs --since=TIME and --until=TIME"
+                             : "--since and --until go with --updates, or with --ribs --every");
     if (r.updates && r.since >= r.until)
         usageError("the time window is empty: --since is not before --until");
+    if (every && r.since > r.until)
+        usageError("no step: --since is after --until");
+    if (every && stepsAfter(r.since, r.every, mostSteps) <= r.until)
+        usageError("more than " + std::to_string(mostSteps) + " steps from --since to --until: give a longer step");
+    if (r.tsv && !r.ribs)
+        usageError("--format=tsv goes with --ribs");
     for (std::string *root : {&r.risURL, &r.routeViewsURL}) {
         if (!isURL(*root))
             usageError("not an http:// or https:// URL: '" + *root + "'");
@@ -190,10 +235,21 @@ int run(int argc, char **argv)
         writeOut(out.data(), out.size());
         return 0;
     }
-    std::vector<Dump> dumps;
-    const std::vector<std::vector<Dump>> found =
-        r.ribs ? dumpsOf(collectors, true, r.at - day, r.at + 1)
-               : dumpsOf(collectors, false, r.since - longestSpan, r.until + longestSpan);
+    // The times asked: --at, or each step of --every.
+    std::vector<std::int64_t> steps;
+    if (r.everyText != nullptr)
+        for (std::int64_t k = 0, t = r.since; t <= r.until; t = stepsAfter(r.since, r.every, ++k))
+            steps.push_back(t);
+    else if (r.ribs)
+        steps.push_back(r.at);
+    std::vector<Window> windows;
+    for (const std::int64_t t : steps)
+        windows.push_back({t - day, t + 1});
+    if (r.updates)
+        windows.push_back({r.since - longestSpan, r.until + longestSpan});
+    const std::vector<std::vector<Dump>> found = dumpsOf(collectors, r.ribs, windows);
+    // Each dump found, with the first time that found it.
+    std::vector<std::pair<std::int64_t, Dump>> dumps;
     for (std::size_t i = 0; i != collectors.size(); ++i) {
         const Collector &c = collectors[i];
         // A collector whose archive ends before the time asked, or begins
@@ -205,29 +261,34 @@ int run(int argc, char **argv)
         }
         const bool named = !r.collectors.empty();
         if (r.ribs) {
-            if (found[i].empty()) {
-                if (named || (first <= r.at && r.at < last))
-                    say(c.name, std::string("no RIB in the 24 hours before ") + r.atText);
-                continue;
+            const Dump *previous = nullptr;
+            for (const std::int64_t t : steps) {
+                const Dump *d = ribAt(found[i], t);
+                if (d == nullptr && (named || (first <= t && t < last)))
+                    say(c.name, "no RIB in the 24 hours before " + (r.atText != nullptr ? r.atText : isoTime(t)));
+                if (d != nullptr && d != previous)
+                    dumps.push_back({t, *d});
+                if (d != nullptr)
+                    previous = d;
             }
-            dumps.push_back(found[i].back());
         } else {
             // The dumps fetched reach the collector's last month if the
             // window's end, and the span after it, are past its start.
             const bool reachesLast = r.until + longestSpan > start;
             for (Dump &d : updatesMeeting(c, found[i], r.since, r.until, reachesLast))
-                dumps.push_back(std::move(d));
+                dumps.push_back({r.since, std::move(d)});
         }
     }
-    std::sort(dumps.begin(), dumps.end(), [](const Dump &a, const Dump &b) {
-        return a.time != b.time ? a.time < b.time : a.collector < b.collector;
+    std::sort(dumps.begin(), dumps.end(), [](const auto &a, const auto &b) {
+        return a.second.time != b.second.time ? a.second.time < b.second.time
+                                              : a.second.collector < b.second.collector;
     });
     if (dumps.empty()) {
         say("", "no dump matches");
         return 1;
     }
-    for (const Dump &d : dumps)
-        out += d.url + end;
+    for (const auto &[t, d] : dumps)
+        out += (r.tsv ? isoTime(t) + '\t' : std::string()) + d.url + end;
     writeOut(out.data(), out.size());
     return 0;
 }

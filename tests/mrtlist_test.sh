@@ -148,6 +148,42 @@ set -e
 [ "$status" = 1 ] && [ "$(cat "$tmp/err")" = "mrtlist: $mirror_url/_fault/silent/ris/: the connection stalled: no byte for 1 s, at byte 0" ] ||
   { echo "FAILED: a silent server: status $status, $(cat "$tmp/err")" >&2; exit 1; }
 passed=$((passed + 1))
+# --every: the RIBs each step finds, from --since to --until both
+# included; a dump two steps find (route-views2's of 00:00, at 00:00 and
+# 08:00) listed once, with the first; each step that finds none for a
+# collector said, as --at says it; rrc03 passed over quietly before its
+# archive begins, and rrc01, retired, at every step.
+every="2026-11-30T16:00:00Z	$ris/rrc00/2026.11/bview.20261130.1600.gz
+2026-12-01T00:00:00Z	$rv/route-views.amsix/bgpdata/2026.11/RIBS/rib.20261130.2312.bz2
+2026-12-01T00:00:00Z	$rv/bgpdata/2026.12/RIBS/rib.20261201.0000.bz2
+2026-12-01T00:00:00Z	$ris/rrc00/2026.12/bview.20261201.0000.gz
+2026-12-01T08:00:00Z	$rv/route-views.amsix/bgpdata/2026.12/RIBS/rib.20261201.0112.bz2
+2026-12-01T08:00:00Z	$ris/rrc00/2026.12/bview.20261201.0800.gz
+2026-12-01T08:00:00Z	$ris/rrc03/2026.12/bview.20261201.0800.gz"
+every_err="mrtlist: rrc03: no RIB in the 24 hours before 2026-12-01T00:00:00Z
+mrtlist: route-views2: no RIB in the 24 hours before 2026-11-30T16:00:00Z
+mrtlist: crix.sjo: no RIB in the 24 hours before 2026-11-30T16:00:00Z
+mrtlist: route-views.amsix: no RIB in the 24 hours before 2026-11-30T16:00:00Z"
+row 0 "$every" "$every_err" --ribs --every=8h --since 2026-11-30T16:00 --until 2026-12-01T08:00 --format=tsv
+row 0 "$(cut -f2 <<< "$every")" "$every_err" --ribs --every 8h --since 2026-11-30T16:00 --until 1796112000
+# Steps of the calendar: a month on from 2026-11-01 is 2026-12-01, the
+# last step at --until itself; a step past every dump is said, and only a
+# run in which no step finds one fails. Each listing fetched once.
+row 0 "2026-12-01T00:00:00Z	$mirror_url/_fault/repeat:3/ris/rrc00/2026.12/bview.20261201.0000.gz" \
+  "mrtlist: rrc00: no RIB in the 24 hours before 2026-11-01T00:00:00Z" \
+  --ribs --every=1mo --since 2026-11-01 --until 2026-12-01 --collectors=rrc00 --format=tsv \
+  --ris-url "$mirror_url/_fault/repeat:3/ris/"
+most=$(python3 -c "import sys, urllib.request; print(urllib.request.urlopen(sys.argv[1]).read().decode())" \
+  "$mirror_url/_most?repeat:3")
+[ "$most" = 1 ] || { echo "FAILED: a listing fetched $most times under --every" >&2; exit 1; }
+passed=$((passed + 1))
+row 0 "2026-12-01T00:00:00Z	$ris/rrc00/2026.12/bview.20261201.0000.gz" "" --ribs --every=1y --since 2026-12-01 \
+  --until 2026-12-01 --collectors=rrc00 --format=tsv
+row 1 "" "mrtlist: rrc03: no RIB in the 24 hours before 2026-11-01T00:00:00Z
+mrtlist: rrc03: no RIB in the 24 hours before 2026-12-01T00:00:00Z
+mrtlist: no dump matches" --ribs --every=1mo --since 2026-11-01 --until 2026-12-01T07:00 --collectors=rrc03
+row 0 "2026-12-01T00:30:00Z	$rv/bgpdata/2026.12/RIBS/rib.20261201.0000.bz2" "" --ribs --at 2026-12-01T00:30 \
+  --collectors=route-views2 --format=tsv
 # Failures.
 row 1 "" "mrtlist: $mirror_url/nothing/: HTTP status 404" --list-collectors --ris-url "$mirror_url/nothing"
 row 1 "" "mrtlist: $mirror_url/_fault/500/ris/: HTTP status 500" --ribs --at 2026-12-01 \
@@ -158,7 +194,20 @@ row 1 "" "mrtlist: $mirror_url/_fault/html/ris/: not a directory listing: no lin
   --project=ris --ris-url "$mirror_url/_fault/html/ris/"
 row 1 "" "mrtlist: rrc09: no such collector in the archives' listings" --ribs --at 2026-12-01 --collectors=rrc09
 usage=$'\nTry \'mrtlist --help\' for more information.'
-row 2 "" "mrtlist: --ribs needs --at=TIME$usage" --ribs
+row 2 "" "mrtlist: --ribs needs --at=TIME, or --every=STEP with --since and --until$usage" --ribs
+row 2 "" "mrtlist: --every needs --since=TIME and --until=TIME$usage" --ribs --every=1d --since 2026-12-01
+row 2 "" "mrtlist: options '--at' and '--every' cannot be given together: give the steps' first and last time as --since and --until$usage" \
+  --ribs --every=1d --at 2026-12-01
+row 2 "" "mrtlist: --every goes with --ribs$usage" --updates --every=1d --since 2026-12-01 --until 2026-12-02
+row 2 "" "mrtlist: invalid step: '1m' (a count and h, d, w, mo or y: 8h, 1d, 1mo)$usage" --ribs --every=1m \
+  --since 2026-12-01 --until 2026-12-02
+row 2 "" "mrtlist: no step: --since is after --until$usage" --ribs --every=1d --since 2026-12-02 --until 2026-12-01
+row 2 "" "mrtlist: more than 100000 steps from --since to --until: give a longer step$usage" --ribs --every=1h \
+  --since 2000-01-01 --until 2026-12-01
+row 2 "" "mrtlist: --format=tsv goes with --ribs$usage" --updates --since 2026-12-01 --until 2026-12-02 --format=tsv
+row 2 "" "mrtlist: invalid format: 'csv' (urls or tsv)$usage" --ribs --at 2026-12-01 --format=csv
+row 2 "" "mrtlist: --since and --until go with --updates, or with --ribs --every$usage" --ribs --at 2026-12-01 \
+  --since 2026-12-01
 row 2 "" "mrtlist: give one of --ribs, --updates and --list-collectors$usage" --at 2026-12-01
 row 2 "" "mrtlist: --updates needs --since=TIME and --until=TIME$usage" --updates --since 2026-12-01
 row 2 "" "mrtlist: invalid time: '2026-13-01' (Unix seconds, or UTC as 2026-12-01, 2026-12-01T06:00 or 2026-12-01T06:00:00)$usage" \
