@@ -26,6 +26,7 @@
 #include "workers.h"
 #include "ranker.h"
 #include "rows.h"
+#include "series.h"
 #include "table_sink.h"
 
 const char *programName = "asdegree";
@@ -43,6 +44,57 @@ LinkSet ipv6Links;
 
 // With --full-feed or --min-peers, what they keep beside the table.
 Feed feed;
+
+// With --by, the buckets of time, and what the table's state is beside its
+// own lists, for setting a bucket aside.
+Series *series = nullptr;
+TableState tableState;
+std::size_t rankedTop = reportSize; // -n
+bool sharedRanks = false;           // --ties=shared
+bool linksOnly = false;             // --links
+
+// The routes the input read last gave the table, for --by's --stats.
+std::uint64_t inputRoutes = 0;
+
+// Ranks the table as reading left it, with what is kept beside it: ROWS[0]
+// the only ranking (IPv4's with EACH_FAMILY), ROWS[1] IPv6's. The table is
+// spent.
+void rankTable(std::vector<RankedRow> rows[2], bool eachFamily)
+{
+    if (feed.minPeers != 0)
+        recordSeenLinks(feed.peerLinks[0]);
+    compactAll();
+    rows[0] = rankedRows(rankedTop, sharedRanks);
+    if (!eachFamily)
+        return;
+    clearTable();
+    forgetRecordedPath();
+    recordLinks(ipv6Links, tableState.transit);
+    if (feed.minPeers != 0)
+        recordSeenLinks(feed.peerLinks[1]);
+    compactAll();
+    rows[1] = rankedRows(rankedTop, sharedRanks);
+}
+
+// Makes the bucket of the time T the one in the table: the one there
+// before set aside (and ranked, unless links are asked for), this one
+// taken back if it was set aside.
+Bucket &enterBucket(std::int64_t t)
+{
+    Bucket &b = bucketOf(*series, t);
+    if (&b == series->current)
+        return b;
+    if (Bucket *was = series->current) {
+        setAside(*series, *was, tableState);
+        if (!linksOnly)
+            rankTable(was->rows, feed.eachFamily);
+        clearState(tableState);
+    }
+    if (b.setAside)
+        takeBack(*series, b, tableState);
+    series->current = &b;
+    return b;
+}
 
 // True if the paths of routes go to FEED, not to the table.
 bool feeding()
@@ -136,6 +188,7 @@ bool readDump(Input &in, const Settings &settings, Progress &progress)
                                      state.routes4 + state.routes6 + state.unselectedRoutes);
     if (settings.stats)
         say(inputName(in), mrtStats(state, "ranked", settings.select.assigned != nullptr) + feedStats);
+    inputRoutes = state.routes4 + state.routes6;
     return sound;
 }
 
@@ -209,6 +262,7 @@ bool readRecordsInto(Input &in, const Settings &settings, Progress &progress, co
         },
         [&] { progressUpdate(progress, routes); });
     finish();
+    inputRoutes = routes;
     ledger.read = routes - notRead;
     ledger.routeData = ledger.routeData || ledger.read != 0;
     progressEnd(progress);
@@ -418,6 +472,104 @@ bool readPathLines(Input &in, const Settings &settings, KeptLine &last, Progress
     return ok;
 }
 
+// Reads the lines of IN that asdegree --links --by writes, "BUCKET A B"
+// and the like, each into the table of its bucket (--by): the rest of a
+// line read as a path line is read without --by. A line without a bucket
+// of --by's step first is a path line, which has no time: an error.
+bool readBucketLines(Input &in, const Settings &settings, Progress &progress)
+{
+    progress.unit = "lines";
+    const AssignedASNs *assigned = settings.select.assigned.get();
+    std::vector<std::int64_t> path;
+    PathLineCheck check;
+    std::uint64_t lines = 0, noTime = 0, bare = 0, cut = 0;
+    std::size_t cutAt = 0, firstCutAt = 0;
+    const bool ok = forEachLine(
+        in,
+        [&](const char *begin, const char *end) {
+            ++lines;
+            const char *blank = static_cast<const char *>(std::memchr(begin, ' ', std::size_t(end - begin)));
+            std::int64_t start;
+            if (blank == nullptr || !parseBucketLabel(begin, blank, series->step, start)) {
+                if (noTime == 0)
+                    noTime = lines;
+                return;
+            }
+            ++enterBucket(start).lines;
+            const char *p = blank + 1;
+            const LineSpot spot{0, lines - 1};
+            if (feed.minPeers != 0) {
+                const PeerLine kind = readPeerLine(p, end, feed.peerLinks[0], path, assigned, settings.select.sanitize,
+                                                   check.unassigned, cutAt);
+                if (kind == PeerLine::Wrong)
+                    check.see(p, end, spot);
+                else if (kind == PeerLine::None && !path.empty() && bare == 0)
+                    bare = lines;
+                else if (cutAt != 0 && cutAt < feed.minPeers && cut == 0)
+                    cut = lines, firstCutAt = cutAt;
+            } else if (settings.select.sanitize) {
+                path.clear();
+                if (forEachPathASN(p, end, [&](ASN as, const char *, const char *) { path.push_back(as); }) != end)
+                    check.see(p, end, spot);
+                DirectTaker{settings.transit}.take(path.data(),
+                                                   sanitizedLength(path.data(), path.size(), assigned, check.unassigned));
+            } else if (!(settings.transit ? readTransitLine(p, end) : readPathLine(p, end, *tableState.last))) {
+                check.see(p, end, spot);
+            }
+        },
+        [&] { progressUpdate(progress, lines); });
+    progressEnd(progress);
+    if (!ok) {
+        inputFailure(in);
+        return false;
+    }
+    if (noTime != 0) {
+        say(inputName(in), "line " + std::to_string(noTime) + ": a path line, which has no time: --by ranks " +
+                               "routes, or the lines that asdegree --links --by writes (\"" +
+                               bucketLabel(0, series->step) + " A B\")");
+        return false;
+    }
+    if (bare != 0 || cut != 0) {
+        say(inputName(in), "line " + std::to_string(bare != 0 ? bare : cut) +
+                               (bare != 0 ? ": a link line carries no peer, and --min-peers counts the peers that saw "
+                                            "a link: give it the lines that asdegree --min-peers --links --by writes"
+                                          : ": links written with --min-peers=" + std::to_string(firstCutAt) +
+                                                " cannot be ranked with --min-peers=" + std::to_string(feed.minPeers)));
+        return false;
+    }
+    if (settings.stats)
+        say(inputName(in), "bucket lines: " + std::to_string(lines) + " lines, " + std::to_string(check.junk.load()) +
+                               " with text that is no AS number");
+    Ledger ledger;
+    ledger.read = lines - check.junk.load();
+    if (check.junk.load() != 0) {
+        noteUnreadable(ledger, check.firstJunk.line + 1, "text that is no AS number");
+        ledger.unreadable = check.junk.load();
+    }
+    sayVerdict(inputName(in), judgeLedger(ledger, Judged{inputNamed(in), Kind::PathLines}));
+    if (check.firstRecord.block != noSpot.block) {
+        say(inputName(in), "line " + std::to_string(check.firstRecord.line + 1) + ": a route record among path lines");
+        return false;
+    }
+    return true;
+}
+
+// With --by, makes the bucket of IN's first record's time, seen in AHEAD
+// (MRT if MRT), the one in the table. False, said, if no record in AHEAD
+// has a time.
+bool enterInputBucket(Input &in, std::string_view ahead, bool mrt)
+{
+    std::int64_t t;
+    if (!(mrt ? mrtFirstTime(ahead, t) : firstRecordTime(ahead, t))) {
+        say(inputName(in), std::string("no record with a time in its first ") + (mrt ? "12 bytes" : "64 KiB") +
+                               ": --by puts each input in the bucket of its first record's time");
+        return false;
+    }
+    ++enterBucket(t).inputs;
+    inputRoutes = 0;
+    return true;
+}
+
 // Reads the operand NAME into the table: an MRT dump, text route records
 // (a line among the first 64 KiB holds a "|") or path lines. False, having
 // said why, if it cannot be read whole or is not route data.
@@ -432,12 +584,19 @@ bool readOperand(const std::string &name, const Settings &settings, KeptLine &la
     if (!ok) {
         inputFailure(in);
     } else if (inputContent(in) == Content::MRT) {
-        ok = readDump(in, settings, progress);
+        if (series != nullptr && !peekInput(in, mrtHeader, ahead)) {
+            inputFailure(in);
+            ok = false;
+        } else if (series == nullptr || enterInputBucket(in, ahead, true)) {
+            ok = readDump(in, settings, progress);
+        } else {
+            ok = false;
+        }
     } else if (!peekInput(in, textFormLookAhead, ahead)) {
         inputFailure(in);
         ok = false;
     } else if ((form = textForm(ahead)) == TextForm::Records) {
-        ok = readRecords(in, settings, progress);
+        ok = (series == nullptr || enterInputBucket(in, ahead, false)) && readRecords(in, settings, progress);
     } else if (form == TextForm::Empty) {
         if (inputNamed(in))
             inputWarning(in, "empty");
@@ -457,9 +616,14 @@ bool readOperand(const std::string &name, const Settings &settings, KeptLine &la
                                   "dump or text route records)"});
         inputFailure(in);
         ok = false;
+    } else if (series != nullptr) {
+        ok = readBucketLines(in, settings, progress);
     } else {
         ok = readPathLines(in, settings, last, progress, said);
     }
+    if (series != nullptr && series->current != nullptr)
+        series->current->routes += inputRoutes;
+    inputRoutes = 0;
     if (inputContent(in) == Content::Text)
         warnIfUnended(in);
     closeInput(in);
@@ -473,12 +637,11 @@ void takeOut(Report &report)
     report.out.clear();
 }
 
-// Appends the TOP best of the compacted table (every AS if TOP is 0) to
-// REPORT, as the ranking of FAMILY, written out as it fills.
-void writeRanking(Report &report, std::size_t top, int family)
+// Appends ROWS, the ranking of FAMILY, to REPORT, written out as it
+// fills.
+void writeRanking(Report &report, const std::vector<RankedRow> &rows, int family)
 {
     constexpr std::size_t rowsAtOnce = 4096;
-    const std::vector<RankedRow> rows = rankedRows(top, report.style.sharedRanks);
     beginRanking(report, family);
     for (std::size_t at = 0; at < rows.size(); at += rowsAtOnce) {
         appendRows(report, rows, at, std::min(rows.size(), at + rowsAtOnce), family);
@@ -486,34 +649,119 @@ void writeRanking(Report &report, std::size_t top, int family)
     }
 }
 
+// Appends the links of the table as reading left it to OUT, as path lines
+// that merge (see appendLinks): the table is spent.
+void appendTableLinks(std::string &out)
+{
+    if (feed.minPeers != 0) {
+        appendPeerLinks(out, feed.peerLinks[0]);
+        return;
+    }
+    compactAll();
+    tableState.transit ? appendTransitLinks(out) : appendLinks(out);
+}
+
+// With --by, once every input is read: each bucket's links, or its
+// ranking, in order of time; with --stats, what each bucket held.
+void writeSeries(Report &report, bool stats)
+{
+    if (linksOnly) {
+        if (Bucket *b = series->current)
+            setAside(*series, *b, tableState);
+        for (const auto &[start, b] : series->buckets) {
+            clearState(tableState);
+            takeBack(*series, b, tableState);
+            std::string links, out;
+            appendTableLinks(links);
+            const std::string label = bucketLabel(start, series->step) + ' ';
+            for (std::size_t at = 0, nl; at < links.size(); at = nl + 1) {
+                nl = links.find('\n', at);
+                out += label;
+                out.append(links, at, nl + 1 - at);
+            }
+            writeOut(out.data(), out.size());
+        }
+    } else {
+        if (Bucket *b = series->current)
+            rankTable(b->rows, report.style.families);
+        beginReport(report);
+        for (const auto &[start, b] : series->buckets) {
+            report.time = bucketLabel(start, series->step);
+            writeRanking(report, b.rows[0], report.style.families ? 4 : 0);
+            if (report.style.families)
+                writeRanking(report, b.rows[1], 6);
+        }
+        endReport(report);
+        takeOut(report);
+    }
+    if (stats)
+        for (const auto &[start, b] : series->buckets)
+            say(bucketLabel(start, series->step),
+                std::to_string(b.inputs) + (b.inputs == 1 ? " input, " : " inputs, ") + std::to_string(b.routes) +
+                    " routes ranked" + (b.lines != 0 ? ", " + std::to_string(b.lines) + " link lines" : ""));
+}
+
+// Once every input is read without --by: the links of the table, or its
+// ranking.
+void writeTable(Report &report)
+{
+    if (linksOnly) {
+        std::string out;
+        appendTableLinks(out);
+        writeOut(out.data(), out.size());
+        return;
+    }
+    std::vector<RankedRow> rows[2];
+    const bool families = report.style.families;
+    // The IPv6 ranking is made once the IPv4 one is written.
+    if (feed.minPeers != 0)
+        recordSeenLinks(feed.peerLinks[0]);
+    compactAll();
+    beginReport(report);
+    writeRanking(report, rankedRows(rankedTop, sharedRanks), families ? 4 : 0);
+    if (families) {
+        clearTable();
+        forgetRecordedPath();
+        recordLinks(ipv6Links, tableState.transit);
+        if (feed.minPeers != 0)
+            recordSeenLinks(feed.peerLinks[1]);
+        compactAll();
+        writeRanking(report, rankedRows(rankedTop, sharedRanks), 6);
+    }
+    endReport(report);
+    takeOut(report);
+}
+
 int run(int argc, char **argv)
 {
-    Options options = parseOptions(argc, argv);
-    feed.fullFeed = options.fullFeed;
-    feed.share = options.share;
-    feed.minPeers = options.minPeers;
-    feed.transit = options.settings.transit;
-    feed.eachFamily = options.settings.eachFamily;
+    Options o = parseOptions(argc, argv);
+    readAssignedFiles(o.settings.select);
+    const Settings &settings = o.settings;
+    feed.fullFeed = o.fullFeed;
+    feed.share = o.share;
+    feed.minPeers = o.minPeers;
+    feed.transit = settings.transit;
+    feed.eachFamily = settings.eachFamily;
     for (PeerLinks &l : feed.peerLinks)
         l.k = feed.minPeers;
-    readAssignedFiles(options.settings.select);
-    const Options &o = options;
-    const Settings &settings = o.settings;
-    const bool transit = settings.transit, links = o.links;
-    const char *namesFile = o.namesFile;
-    const std::size_t top = o.top;
-    ReportStyle style = o.style;
-    const InputOptions &input = o.input;
+    rankedTop = o.top;
+    sharedRanks = o.style.sharedRanks;
+    linksOnly = o.links;
+    KeptLine last;
+    tableState = TableState{&ipv6Links, &feed, &last, settings.transit};
+    Series buckets;
+    buckets.step = o.step;
+    if (o.by)
+        series = &buckets;
     setInputThreads(settings.threads);
     adviseHugePages();
     // The names are read beside the routes, on a thread to spare.
     Names names;
     Workers namesReader;
-    if (namesFile != nullptr)
-        namesReader.start([&] { readNames(namesFile, names); });
-    KeptLine last;
+    if (o.namesFile != nullptr)
+        namesReader.start([&] { readNames(o.namesFile, names); });
     Said said;
-    const std::vector<std::string> operands = operandsOf(argc, argv, input.files0);
+    const std::vector<std::string> operands = operandsOf(argc, argv, o.input.files0);
     for (std::size_t i = 0; i != operands.size(); ++i) {
         // The next URLs download while this operand is read: a ranking is
         // a set, so reading them later changes nothing.
@@ -523,42 +771,19 @@ int run(int argc, char **argv)
         if (!readOperand(operands[i], settings, last, said))
             return 1; // a ranking that misses an input is wrong: none
     }
-    if (namesFile != nullptr) {
+    Report report;
+    report.style = o.style;
+    report.style.transit = settings.transit;
+    report.style.families = settings.eachFamily;
+    report.style.byTime = o.by;
+    if (o.namesFile != nullptr) {
         namesReader.join(); // a names file that is wrong gives no report: a wrong join is worse than none
-        style.names = &names;
+        report.style.names = &names;
     }
-    if (feed.minPeers != 0 && links) {
-        std::string out;
-        appendPeerLinks(out, feed.peerLinks[0]);
-        writeOut(out.data(), out.size());
-        std::_Exit(0);
-    }
-    if (feed.minPeers != 0)
-        recordSeenLinks(feed.peerLinks[0]);
-    compactAll();
-    if (links) {
-        std::string out;
-        transit ? appendTransitLinks(out) : appendLinks(out);
-        writeOut(out.data(), out.size());
-    } else {
-        Report report;
-        report.style = style;
-        report.style.transit = transit;
-        report.style.families = settings.eachFamily;
-        beginReport(report);
-        writeRanking(report, top, settings.eachFamily ? 4 : 0);
-        if (settings.eachFamily) {
-            clearTable();
-            forgetRecordedPath();
-            recordLinks(ipv6Links, transit);
-            if (feed.minPeers != 0)
-                recordSeenLinks(feed.peerLinks[1]);
-            compactAll();
-            writeRanking(report, top, 6);
-        }
-        endReport(report);
-        takeOut(report);
-    }
+    if (o.by)
+        writeSeries(report, settings.stats);
+    else
+        writeTable(report);
     // The table dies with the process: freeing its lists one by one would
     // only cost time (seconds, for millions of ASes).
     std::_Exit(0);

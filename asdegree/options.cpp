@@ -60,6 +60,15 @@ const char usageText[] =
     "      --min-peers=K  a link counts only if the paths of K distinct peer ASes\n"
     "                 hold it; with --links, each link with the peers that saw\n"
     "                 it, \"A B @P1,P2\", K at most, which merge the same way\n"
+    "      --by=STEP  one ranking for each bucket of time of STEP, UTC: 8h\n"
+    "                 (from 00:00, 08:00, 16:00; any hours that divide a day),\n"
+    "                 1d, 1w (from Monday), 1mo (or any months that divide a\n"
+    "                 year), 1y; each FILE goes to the bucket of its first\n"
+    "                 record's time, and each bucket is ranked as a run over its\n"
+    "                 FILEs alone ranks it; text lines begin with the bucket\n"
+    "                 (\"2026-12 ASN: degree\"), csv and json add a time; with\n"
+    "                 --links, \"BUCKET A B\" lines, which asdegree --by merges\n"
+    "                 bucket by bucket; path lines have no time: an error\n"
     "      --downloads=N  keep N of the URLs among the FILEs downloading at once\n"
     "                 (default 4), the next ones ahead of their turn; the output\n"
     "                 is the same for every N\n"
@@ -92,6 +101,7 @@ enum AsdegreeOption {
     optionFullFeed,
     optionMinPeers,
     optionTies,
+    optionBy,
 };
 
 // The value of -n: a whole number, 0 or more.
@@ -164,6 +174,12 @@ void takeOption(int c, char **argv, Options &o, Given &given)
             usageError(std::string("invalid share of the largest table: '") + optarg +
                        "' (a fraction above 0, at most 1, as 0.85)");
         break;
+    case optionBy:
+        if (!parseStep(optarg, o.step) || !tilesCalendar(o.step))
+            usageError(std::string("invalid step of --by: '") + optarg +
+                       "' (hours that divide a day, 1d, 1w, months that divide a year, or years: 8h, 1mo, 1y)");
+        o.by = true;
+        break;
     case optionMinPeers:
         o.minPeers = countValue(optarg, 1000, "peers");
         break;
@@ -216,6 +232,7 @@ Options parseOptions(int argc, char **argv)
         {"full-feed", optional_argument, nullptr, optionFullFeed},
         {"min-peers", required_argument, nullptr, optionMinPeers},
         {"ties", required_argument, nullptr, optionTies},
+        {"by", required_argument, nullptr, optionBy},
     };
     addCommonOptions(longOptions);
     addNamedOptions(longOptions, selectionOptions);

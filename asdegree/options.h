@@ -9,6 +9,7 @@
 #include "report.h"
 #include "select.h"
 #include "sessions.h"
+#include "utc_time.h"
 
 // What asdegree was asked, beyond the operands.
 struct Settings {
@@ -34,6 +35,9 @@ struct Options {
     bool fullFeed = false;
     FeedShare share;
     std::size_t minPeers = 0;
+    // --by: a ranking for each bucket of STEP, which tiles the calendar.
+    bool by = false;
+    Step step;
 };
 
 // Reads the options of ARGV; a wrong one, or two that cannot go together,

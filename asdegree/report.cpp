@@ -115,6 +115,8 @@ void appendRow(Report &r, std::size_t rank, ASN as, std::uint64_t degree, int fa
     const ASName *name = nameOf(s.names, as);
     switch (s.format) {
     case Format::Text:
+        if (s.byTime)
+            out += r.time + ' ';
         out.append(number, writeASN(number, as));
         out += ": " + std::to_string(degree);
         if (name != nullptr) {
@@ -125,6 +127,8 @@ void appendRow(Report &r, std::size_t rank, ASN as, std::uint64_t degree, int fa
         out += '\n';
         break;
     case Format::CSV:
+        if (s.byTime)
+            out += r.time + ',';
         if (s.families)
             out += std::to_string(family) + ',';
         out += std::to_string(rank) + ',';
@@ -143,6 +147,8 @@ void appendRow(Report &r, std::size_t rank, ASN as, std::uint64_t degree, int fa
     case Format::JSON:
         out += r.rows == 0 ? "\n" : ",\n";
         out += '{';
+        if (s.byTime)
+            out += "\"time\":\"" + r.time + "\",";
         if (s.families)
             out += "\"family\":" + std::to_string(family) + ',';
         out += "\"rank\":" + std::to_string(rank) + ",\"asn\":";
@@ -185,6 +191,8 @@ void beginReport(Report &r)
 {
     const ReportStyle &s = r.style;
     if (s.format == Format::CSV) {
+        if (s.byTime)
+            r.out += "time,";
         r.out += s.families ? "family,rank,asn," : "rank,asn,";
         r.out += s.transit ? "transit_degree" : "degree";
         r.out += s.names != nullptr ? ",name,country\r\n" : "\r\n";
@@ -196,7 +204,8 @@ void beginReport(Report &r)
 void beginRanking(Report &r, int family)
 {
     if (r.style.format == Format::Text && family != 0)
-        r.out += family == 4 ? "# IPv4\n" : "# IPv6\n";
+        r.out += (r.style.byTime ? "# " + r.time + (family == 4 ? " IPv4\n" : " IPv6\n")
+                                 : family == 4 ? "# IPv4\n" : "# IPv6\n");
 }
 
 void appendRows(Report &r, const std::vector<RankedRow> &rows, std::size_t from, std::size_t to, int family)

@@ -15,6 +15,7 @@ enum class Format { Text, CSV, JSON };
 
 struct ReportStyle {
     Format format = Format::Text;
+    bool byTime = false;           // each row of a bucket of time (--by): a time column
     bool transit = false;          // the degree is transit degree
     const Names *names = nullptr;  // names to add, if any
     bool families = false;         // both families, each ranked on its own
@@ -27,6 +28,7 @@ struct Report {
     ReportStyle style;
     std::string out;
     std::size_t rows = 0;
+    std::string time; // with --by, the bucket of the rows that follow: first on each
 };
 
 // Parses the value of --format; false if it is none of text, csv, json.

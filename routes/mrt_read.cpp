@@ -347,3 +347,12 @@ std::string mrtStats(const MRTState &s, const char *taken, bool assigned)
            " routes not selected" +
            (assigned ? ", " + n(s.unassignedCuts) + " paths cut at an unassigned ASN" : std::string());
 }
+
+bool mrtFirstTime(std::string_view ahead, std::int64_t &seconds)
+{
+    if (ahead.size() < mrtHeader)
+        return false;
+    const auto *p = reinterpret_cast<const unsigned char *>(ahead.data());
+    seconds = std::int64_t(std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3]);
+    return true;
+}

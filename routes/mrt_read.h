@@ -53,6 +53,10 @@ Failure malformedRecords(const MRTState &state, bool written = false);
 // that carry no route passed over; its malformed records unreadable.
 Ledger mrtLedger(const MRTState &state);
 
+// The time of the first record of an MRT input whose content begins with
+// AHEAD: its header's; false if AHEAD holds no whole header.
+bool mrtFirstTime(std::string_view ahead, std::int64_t &seconds);
+
 // What an MRT input held, as STATE counts it, in one line for --stats; its
 // routes are TAKEN ("written", "ranked"); with ASSIGNED (--assigned), how
 // many paths were cut at an ASN no registry gave out.

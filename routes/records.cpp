@@ -153,6 +153,33 @@ TextForm textForm(std::string_view ahead)
     return pathLine ? TextForm::PathLines : TextForm::Neither;
 }
 
+bool firstRecordTime(std::string_view ahead, std::int64_t &seconds)
+{
+    for (std::size_t at = 0; at < ahead.size();) {
+        std::size_t nl = ahead.find('\n', at);
+        if (nl == std::string_view::npos)
+            nl = ahead.size();
+        const std::string_view line = ahead.substr(at, nl - at);
+        at = nl + 1;
+        const RecordLine kind = recordLine(line);
+        if (kind != RecordLine::Route && kind != RecordLine::Withdrawal && kind != RecordLine::StateChange &&
+            kind != RecordLine::UnknownKind)
+            continue;
+        const std::size_t first = line.find('|');
+        const std::size_t second = line.find('|', first + 1);
+        if (second == std::string_view::npos)
+            continue;
+        const char *time = line.data() + first + 1, *end = line.data() + second;
+        const char *dot = static_cast<const char *>(std::memchr(time, '.', std::size_t(end - time)));
+        std::uint64_t value;
+        if (wholeNumber(time, dot != nullptr ? dot : end, 1ull << 62, value)) {
+            seconds = static_cast<std::int64_t>(value);
+            return true;
+        }
+    }
+    return false;
+}
+
 namespace {
 
 // True if [P, END) is a prefix as the converter writes it: an address (IPv4

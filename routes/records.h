@@ -111,6 +111,11 @@ TextForm textForm(std::string_view ahead);
 // How far into a text input its form is told.
 constexpr std::size_t textFormLookAhead = 64 * 1024;
 
+// The whole seconds of the time of the first record in AHEAD that has
+// one: a line of a known record type whose 2nd field is a time, a
+// fraction after it allowed. False if none has.
+bool firstRecordTime(std::string_view ahead, std::int64_t &seconds);
+
 // What a line of text route records is, as a ledger counts it: a route
 // (its first field a record type of the converter's, its third "A" or "B"),
 // a withdrawal ("W"), a state change ("STATE"), an empty line, a path line,
