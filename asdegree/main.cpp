@@ -526,7 +526,7 @@ bool readBucketLines(Input &in, const Settings &settings, Progress &progress)
     if (noTime != 0) {
         say(inputName(in), "line " + std::to_string(noTime) + ": a path line, which has no time: --by ranks " +
                                "routes, or the lines that asdegree --links --by writes (\"" +
-                               bucketLabel(0, series->step) + " A B\")");
+                               bucketLabel(bucketStart(1796083200, series->step), series->step) + " A B\")");
         return false;
     }
     if (bare != 0 || cut != 0) {

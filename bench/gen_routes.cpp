@@ -19,7 +19,10 @@
 // --ases N gives the AS graph N ASes instead of four for every five
 // prefixes (at most 100,000): a larger graph gives a table more links.
 //
-// Usage: gen_routes [--records N] [--seed S] [--ases N] [--mrt | --order prefix|peer|random]
+// --time T gives every record the time T (Unix seconds) instead of
+// 2024-12-11.
+//
+// Usage: gen_routes [--records N] [--seed S] [--ases N] [--time T] [--mrt | --order prefix|peer|random]
 //        (default 4,000,000 records, prefix order)
 #include <algorithm>
 #include <cstdint>
@@ -170,8 +173,10 @@ int main(int argc, char **argv)
             graph = std::strtoull(argv[++i], nullptr, 10);
         else if (!std::strcmp(argv[i], "--order") && i + 1 < argc)
             order = argv[++i];
+        else if (!std::strcmp(argv[i], "--time") && i + 1 < argc)
+            mrt::timestamp = std::uint32_t(std::strtoul(argv[++i], nullptr, 10));
         else {
-            std::fprintf(stderr, "usage: gen_routes [--records N] [--seed S] [--ases N] [--mrt | --order prefix|peer|random]\n");
+            std::fprintf(stderr, "usage: gen_routes [--records N] [--seed S] [--ases N] [--time T] [--mrt | --order prefix|peer|random]\n");
             return 2;
         }
     }
@@ -246,7 +251,7 @@ int main(int argc, char **argv)
                 entries.push_back({unsigned(p), ribAttributes(segments, isIPv6(where), communities)});
                 continue;
             }
-            line = "TABLE_DUMP2|1733900000|B|" + peerIP[p] + '|' + std::to_string(asn[path[0]]) +
+            line = "TABLE_DUMP2|" + std::to_string(mrt::timestamp) + "|B|" + peerIP[p] + '|' + std::to_string(asn[path[0]]) +
                    '|' + pfx + '|';
             for (std::size_t k = 0; k < path.size(); ++k) {
                 if (k != 0)

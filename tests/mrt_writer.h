@@ -18,7 +18,8 @@ inline void put8(Bytes &b, unsigned v) { b.push_back(char(v)); }
 inline void put16(Bytes &b, unsigned v) { put8(b, v >> 8), put8(b, v); }
 inline void put32(Bytes &b, std::uint32_t v) { put16(b, v >> 16), put16(b, v & 0xffff); }
 
-constexpr std::uint32_t timestamp = 1733900000;
+// The time of every record written, unless a test sets another.
+inline std::uint32_t timestamp = 1733900000;
 
 // Record types and subtypes, by the short names the tests use (the BGP4MP
 // subtypes and peerIndexTable as mrt_format.h names them).
