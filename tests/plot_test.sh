@@ -29,4 +29,21 @@ cmp "$work/ccdf.png" "$work/csv.png"
 gnuplot -e "in='$work/both.csv'; family=4; out='$work/family.png'" "$src/plot/degree-ccdf.gp"
 gnuplot -e "in='$work/ipv4.txt'; out='$work/ipv4.png'" "$src/plot/degree-ccdf.gp"
 cmp "$work/family.png" "$work/ipv4.png"
+# The series figure, from a file and from a pipe, with names and without.
+for y in 1 2 3; do
+  "$bin/bench/gen_routes" --records $((y * 3000)) --seed 50 --ases 600 --time $((1704067200 + y * 31622400)) \
+    > "$work/year$y.txt"
+done
+"$bin/asdegree" --by=1y -n 0 --format=csv "$work"/year*.txt > "$work/series.csv"
+[ "$(cut -d, -f1 "$work/series.csv" | sort -u | wc -l)" = 4 ] # the header, and three years
+printf '%s Big Transit\n' "$(sed -n 2p "$work/series.csv" | cut -d, -f3)" > "$work/names.txt"
+"$bin/asdegree" --by=1y -n 0 --format=csv --names="$work/names.txt" "$work"/year*.txt > "$work/named.csv"
+gnuplot -e "in='$work/series.csv'; out='$work/series.png'" "$src/plot/degree-series.gp"
+gnuplot -e "in='$work/named.csv'; top=5; out='$work/named.png'" "$src/plot/degree-series.gp"
+gnuplot -e "names=1; top=5; out='$work/piped.png'" "$src/plot/degree-series.gp" < "$work/named.csv"
+cmp "$work/named.png" "$work/piped.png"
+for png in "$work/series.png" "$work/named.png"; do
+  [ "$(head -c 8 "$png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] && [ "$(stat -c %s "$png")" -gt 5000 ] ||
+    { echo "no series figure came out: $png" >&2; exit 1; }
+done
 echo "a $size-byte PNG of $(wc -l < "$work/degrees.txt") ASes, from a file and from a pipe"

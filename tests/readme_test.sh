@@ -183,3 +183,41 @@ echo "ripencc|EU|asn|17x|1|20000101|assigned" >> nro-delegated-stats
 fails "${lines[1]}" "a statistics line it cannot read"
 grep -q "nro-delegated-stats:$(wc -l < nro-delegated-stats): the start is not an AS number: '17x'" failed.err
 echo "the referee recipe runs as printed; a statistics file it cannot read gives no ranking"
+
+# The top ten, year by year: RIBs of rrc00 and route-views2 on the first of
+# three years, their records dated so, the graph growing; each year's rows
+# of the series are those of asdegree over that year's dumps alone, the map
+# and reduce give the same file, and a dump that fails gives no series.
+need gnuplot gnuplot-nox
+need parallel parallel
+for y in 2024 2025 2026; do
+  n=$(( (y - 2023) * 3000 ))
+  t=$(date -u -d "$y-01-01" +%s)
+  mkdir -p "archive/ris/rrc00/$y.01" "archive/rv/bgpdata/$y.01/RIBS"
+  "$bin/bench/gen_routes" --records "$n" --seed 50 --ases 600 --time "$t" --mrt | gzip -c > "archive/ris/rrc00/$y.01/bview.${y}0101.0000.gz"
+  "$bin/bench/gen_routes" --records "$((n + 1000))" --seed 50 --ases 600 --time "$t" --mrt |
+    bzip2 -c > "archive/rv/bgpdata/$y.01/RIBS/rib.${y}0101.0000.bz2"
+done
+ln -sf "$src/plot" plot
+bash -o pipefail -c "$(recipe series)"
+[ "$(head -c 8 series.png | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || { echo "no figure of the series" >&2; exit 1; }
+for y in 2024 2025 2026; do
+  alone=$(asdegree -n 0 --format=csv --sanitize "archive/ris/rrc00/$y.01/bview.${y}0101.0000.gz" \
+    "archive/rv/bgpdata/$y.01/RIBS/rib.${y}0101.0000.bz2")
+  rows=$(head -n 1 series.csv | sed 's/^time,//'; grep "^$y," series.csv | sed "s/^$y,//")
+  [ "$rows" = "$alone" ] && [ "$(wc -l <<< "$rows")" -gt 100 ] ||
+    { echo "the series' rows of $y are not those of its dumps alone" >&2; exit 1; }
+done
+echo "ran: $(recipe series)"
+mv series.csv series.one
+bash -o pipefail -c "$(recipe series-machines)"
+cmp series.csv series.one || { echo "the map and reduce give another series" >&2; exit 1; }
+no_parts
+echo "ran: $(recipe series-machines)"
+bzip2 -dc archive/rv/bgpdata/2025.01/RIBS/rib.20250101.0000.bz2 > whole.rib
+head -c 30000 whole.rib | bzip2 -c > archive/rv/bgpdata/2025.01/RIBS/rib.20250101.0000.bz2
+fails "$(recipe series | head -n 2)" "a dump cut short in a series"
+grep -q "rib.20250101.0000.bz2: cut short" failed.err
+fails "$(recipe series-machines)" "a dump cut short in a mapped series"
+no_parts
+echo "the series recipes run as printed; a dump that fails gives no series"
