@@ -54,7 +54,8 @@ template <class T>
 void get(const char *&p, std::vector<T> &v, std::uint64_t n)
 {
     v.resize(n);
-    std::memcpy(v.data(), p, n * sizeof(T));
+    if (n != 0)
+        std::memcpy(v.data(), p, n * sizeof(T));
     p += n * sizeof(T);
 }
 

@@ -73,4 +73,4 @@ set datafile separator whitespace
 asOf(k) = floor(k / 100000.0)
 bucketOf(k) = k - asOf(k) * 100000.0
 plot for [i = 1:shown] $lines using (bucketOf(column(1))):(asOf(column(1)) == asn[i] ? column(2) : NaN) \
-    with linespoints lw 2 pt 7 ps 0.8 dt ((i - 1) / 8 + 1) title label[i]
+    with linespoints lw 2 pt 7 ps 0.8 dt 1 + (i - 1) / 8 title label[i]
