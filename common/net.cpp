@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -20,6 +21,7 @@
 
 #include "asn.h"
 #include "fault.h"
+#include "temp_file.h"
 #include "workers.h"
 
 namespace {
@@ -97,9 +99,11 @@ using Clock = std::chrono::steady_clock;
 
 // What a download hands its reader at a time.
 constexpr std::size_t blockSize = 256 * 1024;
-// Blocks a download keeps ahead of its reader: 8 MB, or the whole file for
-// one started ahead of its turn.
-constexpr std::size_t nearRoom = 32, farRoom = std::size_t(-1);
+// Blocks a download keeps ahead of its reader in memory: 8 MB. One started
+// ahead of its turn, which may run a whole file ahead, sends what does not
+// fit to a temporary file, read back in turn: memory holds 8 MB of each
+// download, however many run ahead and however large their files.
+constexpr std::size_t aheadBlocks = 32;
 
 // The whole number of the environment variable NAME, if it is set, into
 // VALUE; what is wrong with it if it is not a whole number from LEAST to
@@ -167,12 +171,24 @@ struct Download {
     std::size_t used = 0;
     std::atomic<bool> stop{false};       // the reader has gone
     std::atomic<std::uint64_t> size{0};  // the file's length, once known
+    // Started ahead of its turn: once the memory's blocks are full, the
+    // rest goes to SPILL, after an empty block in the queue that tells the
+    // reader so.
+    bool spills = false;
+    bool spilling = false; // (the thread) the blocks go to SPILL now
+    TempFile spill;
+    std::mutex spillLock;
+    std::condition_variable spillGrew;
+    std::uint64_t spilled = 0;   // bytes written to SPILL, under spillLock
+    bool spillEnded = false;     // no more will be, under spillLock
+    bool fromSpill = false;      // (the reader) reads SPILL now, from SPILL_READ on
+    std::uint64_t spillRead = 0;
     std::uint64_t received = 0;          // bytes of the file handed on
     std::string stalled;                 // how the last try that was resumed stalled, if it did
     Failure failure;                     // why it failed; set before the queue closes
     Workers thread;                      // last: joined first
 
-    Download(std::string u, std::size_t room) : url(std::move(u)), queue(room) {}
+    Download(std::string u, bool ahead) : url(std::move(u)), queue(aheadBlocks + ahead), spills(ahead) {}
     ~Download()
     {
         stop = true; // the callbacks end the transfer, whatever the server does
@@ -345,6 +361,29 @@ bool answerIsTheFile(Try &t, FileSeen &file)
     return true;
 }
 
+// Hands BLOCK on to the reader: into the queue, waiting for room, or for a
+// download started ahead, once the queue's blocks are full, to its
+// temporary file. False if the reader has gone.
+bool handOn(Download &d, std::vector<char> &&block)
+{
+    if (!d.spills)
+        return d.queue.push(std::move(block));
+    if (!d.spilling && d.queue.tryPushBelow(std::move(block), aheadBlocks))
+        return true;
+    if (!d.spilling) {
+        d.spilling = true;
+        if (!d.queue.push(std::vector<char>())) // room kept for it
+            return false;
+    }
+    appendTemp(d.spill, block.data(), block.size());
+    {
+        std::lock_guard<std::mutex> hold(d.spillLock);
+        d.spilled += block.size();
+    }
+    d.spillGrew.notify_all();
+    return !d.stop;
+}
+
 // Hands the bytes of the body on to the reader, in blocks.
 std::size_t takeBody(Try &t, char *p, std::size_t size, std::size_t n)
 {
@@ -370,7 +409,7 @@ std::size_t takeBody(Try &t, char *p, std::size_t size, std::size_t n)
         left -= take;
         if (d.filling.size() == blockSize) {
             const Clock::time_point before = Clock::now();
-            if (!d.queue.push(std::move(d.filling)))
+            if (!handOn(d, std::move(d.filling)))
                 return 0; // the reader has gone
             t.waited += std::chrono::duration<double>(Clock::now() - before).count();
             d.filling = std::vector<char>();
@@ -583,6 +622,9 @@ void setThrownFailure(Download &d, const std::exception_ptr &e)
         std::rethrow_exception(e);
     } catch (const std::bad_alloc &) {
         d.failure.kind = FailureKind::OutOfMemory;
+    } catch (const Fatal &f) { // its temporary file: a full disk
+        d.failure = f.failure;
+        d.failure.detail = f.name + ": " + f.failure.detail;
     } catch (const std::exception &x) {
         setNetworkFailure(d, std::string("the download failed: ") + x.what());
     } catch (...) {
@@ -605,18 +647,23 @@ void fetch(Download &d)
         if (faultHere("download", "end"))
             throw std::runtime_error("made to fail on purpose");
         if (!d.filling.empty())
-            d.queue.push(std::move(d.filling));
+            handOn(d, std::move(d.filling));
     } catch (...) {
         setThrownFailure(d, std::current_exception());
     }
+    {
+        std::lock_guard<std::mutex> hold(d.spillLock);
+        d.spillEnded = true;
+    }
+    d.spillGrew.notify_all();
 }
 
 std::mutex prefetchLock;
 std::multimap<std::string, DownloadPtr> prefetched;
 
-DownloadPtr launch(const std::string &url, std::size_t room, bool page = false)
+DownloadPtr launch(const std::string &url, bool ahead, bool page = false)
 {
-    DownloadPtr d(std::make_unique<Download>(url, room).release());
+    DownloadPtr d(std::make_unique<Download>(url, ahead).release());
     Download &ref = *d;
     ref.settings.resumeStalls = !page;
     ref.thread.start([&ref] { fetch(ref); });
@@ -636,36 +683,70 @@ DownloadPtr startDownload(const std::string &url)
             return d;
         }
     }
-    return launch(url, nearRoom);
+    return launch(url, false);
 }
 
 DownloadPtr startPage(const std::string &url)
 {
-    return launch(url, nearRoom, true);
+    return launch(url, false, true);
 }
 
 void prefetchDownload(const std::string &url)
 {
     std::lock_guard<std::mutex> hold(prefetchLock);
     if (prefetched.count(url) == 0)
-        prefetched.emplace(url, launch(url, farRoom));
+        prefetched.emplace(url, launch(url, true));
 }
+
+namespace {
+
+// The end of D's file: 0, or -1 with FAILURE set if its thread failed.
+ssize_t downloadEnd(Download &d, Failure &failure)
+{
+    try {
+        d.thread.join(); // the failure, if any, is set
+    } catch (...) { // what the thread could not keep as its failure
+        setThrownFailure(d, std::current_exception());
+    }
+    if (!d.failure)
+        return 0;
+    failure = d.failure;
+    return -1;
+}
+
+// readDownload from D's temporary file, once the queue has said that the
+// rest is there.
+ssize_t readSpill(Download &d, char *buf, std::size_t n, Failure &failure)
+{
+    std::uint64_t there;
+    {
+        std::unique_lock<std::mutex> hold(d.spillLock);
+        d.spillGrew.wait(hold, [&] { return d.spillEnded || d.spilled > d.spillRead || d.stop; });
+        there = d.spilled - d.spillRead;
+    }
+    if (there == 0)
+        return downloadEnd(d, failure);
+    const std::size_t k = std::size_t(std::min<std::uint64_t>(n, there));
+    readTemp(d.spill, d.spillRead, buf, k);
+    d.spillRead += k;
+    return static_cast<ssize_t>(k);
+}
+
+} // namespace
 
 ssize_t readDownload(Download &d, char *buf, std::size_t n, Failure &failure)
 {
+    if (d.fromSpill)
+        return readSpill(d, buf, n, failure);
     while (d.used == d.current.size()) {
         d.used = 0;
         if (!d.queue.pop(d.current)) {
             d.current.clear();
-            try {
-                d.thread.join(); // the failure, if any, is set
-            } catch (...) { // what the thread could not keep as its failure
-                setThrownFailure(d, std::current_exception());
-            }
-            if (!d.failure)
-                return 0;
-            failure = d.failure;
-            return -1;
+            return downloadEnd(d, failure);
+        }
+        if (d.current.empty()) { // the rest is in the temporary file
+            d.fromSpill = true;
+            return readSpill(d, buf, n, failure);
         }
     }
     const std::size_t k = std::min(n, d.current.size() - d.used);
@@ -678,6 +759,10 @@ void stopDownload(Download &d)
 {
     d.stop = true;
     d.queue.close(true);
+    {
+        std::lock_guard<std::mutex> hold(d.spillLock);
+    }
+    d.spillGrew.notify_all();
 }
 
 std::uint64_t downloadSize(const Download &d)

@@ -6,6 +6,7 @@
 #ifndef WORKERS_H
 #define WORKERS_H
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -87,8 +88,15 @@ struct BoundedQueue {
     // Adds ITEM if there is room now; false if not, or closed.
     bool tryPush(T &&item)
     {
+        return tryPushBelow(std::move(item), room);
+    }
+
+    // Adds ITEM if the queue holds fewer than LIMIT items (at most its
+    // room) now; false if not, or closed.
+    bool tryPushBelow(T &&item, std::size_t limit)
+    {
         std::lock_guard<std::mutex> hold(lock);
-        return items.size() < room && putBack(std::move(item));
+        return items.size() < std::min(limit, room) && putBack(std::move(item));
     }
 
     // Takes the first item into ITEM once there is one; false once the

@@ -71,6 +71,41 @@ stats=$("$build/asdegree" --stats -q "${links[@]}" 2>&1 > /dev/null | cut -d: -f
   "${links[0]}" "${links[1]}" "${links[2]}" | cut -d: -f1-4)" ] || fail "--stats in operand order: $stats"
 passed=$((passed + 1))
 
+# Downloads ahead of their turn hold 8 MB each in memory, the rest in a
+# temporary file under TMPDIR: four dumps of 116 MB, the first read slowly
+# so that the others run far ahead, rank as the files do in well under the
+# 256 MiB the manual promises (all of them held in memory took 350 MB).
+# The file is unlinked when made: a run ended by SIGTERM while one is in
+# use leaves nothing in TMPDIR.
+"$build/bench/gen_routes" --records 2000000 --seed 14 --mrt > "$tmp/mirror/big0.mrt"
+for i in 1 2 3; do ln "$tmp/mirror/big0.mrt" "$tmp/mirror/big$i.mrt"; done
+big=("$url/_fault/rate:40000000/big0.mrt" "$url/big1.mrt" "$url/big2.mrt" "$url/big3.mrt")
+mkdir "$tmp/scratch"
+peak() { # peak FILE COMMAND...: COMMAND's output into FILE; prints its peak memory in KiB
+  python3 -c 'import resource, subprocess, sys
+with open(sys.argv[1], "wb") as out:
+    status = subprocess.run(sys.argv[2:], stdout=out).returncode
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss if status == 0 else -1)' "$@"
+}
+kib=$(TMPDIR=$tmp/scratch peak "$tmp/out" "$build/asdegree" -q --downloads=4 "${big[@]}")
+[ "$(cat "$tmp/out")" = "$("$build/asdegree" "$tmp/mirror"/big?.mrt)" ] || fail "downloads ahead: another ranking"
+[ "$kib" -gt 0 ] && [ "$kib" -lt $((256 * 1024)) ] || fail "downloads ahead held $kib KiB at their peak"
+passed=$((passed + 1))
+TMPDIR=$tmp/scratch "$build/asdegree" -q --downloads=4 "$url/_fault/rate:2000000/big0.mrt" "${big[@]:1}" > /dev/null &
+run=$!
+spilled=
+for _ in $(seq 200); do
+  if ls -l /proc/$run/fd 2> /dev/null | grep -q "$tmp/scratch/asdegree.* (deleted)"; then spilled=1; break; fi
+  sleep 0.05
+done
+[ -z "$(ls -A "$tmp/scratch")" ] || fail "a temporary file in TMPDIR under its name"
+kill -TERM "$run"
+status=0
+wait "$run" || status=$?
+[ -n "$spilled" ] && [ "$status" = 143 ] && [ -z "$(ls -A "$tmp/scratch")" ] ||
+  fail "downloads ahead ended by SIGTERM: spilled '$spilled', status $status, left $(ls -A "$tmp/scratch")"
+passed=$((passed + 1))
+
 # The progress line of a download, on a terminal: bytes so far, of the total
 # the server gave, and the rate.
 if command -v script > /dev/null; then
@@ -225,6 +260,15 @@ if [ "${3:-0}" = 1 ]; then
       fail "an exception on the downloading thread, $fault: $status '$err'"
     passed=$((passed + 1))
   done
+  # A disk that fills under a download ahead: its failure, said as such.
+  set +e
+  err=$(ASPATHS_FAULT=temp:full TMPDIR=$tmp/scratch timeout 60 "$build/asdegree" "${big[@]:0:2}" 2>&1 > "$tmp/out")
+  status=$?
+  set -e
+  [ "$status" = 1 ] && [ ! -s "$tmp/out" ] &&
+    [ "$err" = "asdegree: ${big[1]}: temporary file in $tmp/scratch: No space left on device" ] ||
+    fail "a full disk under a download ahead: $status '$err'"
+  passed=$((passed + 1))
   for fault in download:memory:1 download:memory:2 body:memory:1 body:memory:5; do
     set +e
     err=$(ASPATHS_FAULT=$fault timeout 60 "$build/asdegree" "$url/_fault/drop:5000/rib.gz" 2>&1 > "$tmp/out")
