@@ -114,6 +114,39 @@ std::vector<std::string> collectorList(const char *text)
     }
 }
 
+// Ends the program with a usage error if R asks for what cannot be, or
+// for options that cannot go together.
+void checkRequest(const Request &r)
+{
+    if (const std::string wrong = netSettingsWrong(); !wrong.empty())
+        usageError(wrong);
+    if (int(r.ribs) + int(r.updates) + int(r.listCollectors) != 1)
+        usageError("give one of --ribs, --updates and --list-collectors");
+    const bool every = r.everyText != nullptr;
+    if (every && !r.ribs)
+        usageError("--every goes with --ribs");
+    if (every && r.atText != nullptr)
+        usageError("options '--at' and '--every' cannot be given together: give the steps' first and last time as "
+                   "--since and --until");
+    if (r.ribs && !every && r.atText == nullptr)
+        usageError("--ribs needs --at=TIME, or --every=STEP with --since and --until");
+    if (!r.ribs && r.atText != nullptr)
+        usageError("--at goes with --ribs");
+    const bool window = r.updates || every;
+    if (window != (r.sinceGiven && r.untilGiven) || (!window && (r.sinceGiven || r.untilGiven)))
+        usageError(r.updates ? "--updates needs --since=TIME and --until=TIME"
+                   : every   ? "--every needs --since=TIME and --until=TIME"
+                             : "--since and --until go with --updates, or with --ribs --every");
+    if (r.updates && r.since >= r.until)
+        usageError("the time window is empty: --since is not before --until");
+    if (every && r.since > r.until)
+        usageError("no step: --since is after --until");
+    if (every && stepsAfter(r.since, r.every, mostSteps) <= r.until)
+        usageError("more than " + std::to_string(mostSteps) + " steps from --since to --until: give a longer step");
+    if (r.tsv && !r.ribs)
+        usageError("--format=tsv goes with --ribs");
+}
+
 Request parseOptions(int argc, char **argv)
 {
     std::vector<option> longOptions = {
@@ -186,33 +219,7 @@ Request parseOptions(int argc, char **argv)
     }
     if (optind != argc)
         usageError(std::string("extra operand '") + argv[optind] + "'");
-    if (const std::string wrong = netSettingsWrong(); !wrong.empty())
-        usageError(wrong);
-    if (int(r.ribs) + int(r.updates) + int(r.listCollectors) != 1)
-        usageError("give one of --ribs, --updates and --list-collectors");
-    const bool every = r.everyText != nullptr;
-    if (every && !r.ribs)
-        usageError("--every goes with --ribs");
-    if (every && r.atText != nullptr)
-        usageError("options '--at' and '--every' cannot be given together: give the steps' first and last time as "
-                   "--since and --until");
-    if (r.ribs && !every && r.atText == nullptr)
-        usageError("--ribs needs --at=TIME, or --every=STEP with --since and --until");
-    if (!r.ribs && r.atText != nullptr)
-        usageError("--at goes with --ribs");
-    const bool window = r.updates || every;
-    if (window != (r.sinceGiven && r.untilGiven) || (!window && (r.sinceGiven || r.untilGiven)))
-        usageError(r.updates ? "--updates needs --since=TIME and --until=TIME"
-                   : every   ? "--every needs --since=TIME and --until=TIME"
-                             : "--since and --until go with --updates, or with --ribs --every");
-    if (r.updates && r.since >= r.until)
-        usageError("the time window is empty: --since is not before --until");
-    if (every && r.since > r.until)
-        usageError("no step: --since is after --until");
-    if (every && stepsAfter(r.since, r.every, mostSteps) <= r.until)
-        usageError("more than " + std::to_string(mostSteps) + " steps from --since to --until: give a longer step");
-    if (r.tsv && !r.ribs)
-        usageError("--format=tsv goes with --ribs");
+    checkRequest(r);
     for (std::string *root : {&r.risURL, &r.routeViewsURL}) {
         if (!isURL(*root))
             usageError("not an http:// or https:// URL: '" + *root + "'");
