@@ -9,6 +9,7 @@
 #include "net.h"
 #include "platform.h"
 #include "progress.h"
+#include "selection_options.h"
 
 namespace {
 

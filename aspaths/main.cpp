@@ -23,6 +23,7 @@
 #include "progress.h"
 #include "select.h"
 #include "sessions.h"
+#include "selection_options.h"
 
 const char *programName = "aspaths";
 

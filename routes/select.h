@@ -102,27 +102,9 @@ inline bool selectsPeerAddress(const Selection &select)
 // False if TEXT is not such a list.
 bool parseAddressList(const char *text, std::vector<PeerAddress> &list);
 
-// An option that chooses routes or what is kept of their paths, the same in
-// both programs: its name (a letter for -4 and -6, as given after "--" for
-// the others), and whether it takes a value.
-struct SelectionOption {
-    const char *name;
-    bool takesValue;
-};
-extern const SelectionOption selectionOptions[10];
-
-// Takes the option NAME of selectionOptions, with its value ARG (nullptr if
-// it takes none), into SELECT. Returns what is wrong with it, in the words
-// of a usage error, or "" if nothing is.
-std::string takeSelectionOption(const std::string &name, const char *arg, Selection &select);
-
 // If SELECT chooses routes and chose none (SELECTED 0) of the ROUTES routes
 // of an input, what to warn of; empty if not.
 std::string noneSelected(const Selection &select, std::uint64_t selected, std::uint64_t routes);
-
-// What is wrong with SELECT once every option is taken, in the words of a
-// usage error; "" if nothing is.
-std::string selectionWrong(const Selection &select);
 
 // For --stats with --assigned in SELECT, ", N paths cut at an unassigned
 // ASN" for N UNASSIGNED; "" without.
