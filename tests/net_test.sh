@@ -5,8 +5,9 @@
 # resumed; asdegree ranks many URLs the same for any number of downloads
 # at once; and every fault of a server gives a message naming the URL,
 # status 1 and no ranking.
-# Usage: net_test.sh BUILD_DIR SOURCE_DIR [FAULTS]   (FAULTS 1: a build with
-# the failures made on purpose, whose rows then run too)
+# Usage: net_test.sh BUILD_DIR SOURCE_DIR [FAULTS [SANITIZED]]   (FAULTS 1: a
+# build with the failures made on purpose, whose rows then run too;
+# SANITIZED 1: a build whose memory figures mean nothing, not checked)
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
@@ -89,7 +90,8 @@ print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss if status == 0 else
 }
 kib=$(TMPDIR=$tmp/scratch peak "$tmp/out" "$build/asdegree" -q --downloads=4 "${big[@]}")
 [ "$(cat "$tmp/out")" = "$("$build/asdegree" "$tmp/mirror"/big?.mrt)" ] || fail "downloads ahead: another ranking"
-[ "$kib" -gt 0 ] && [ "$kib" -lt $((256 * 1024)) ] || fail "downloads ahead held $kib KiB at their peak"
+[ "$kib" -gt 0 ] && { [ "${4:-0}" = 1 ] || [ "$kib" -lt $((256 * 1024)) ]; } ||
+  fail "downloads ahead held $kib KiB at their peak"
 passed=$((passed + 1))
 TMPDIR=$tmp/scratch "$build/asdegree" -q --downloads=4 "$url/_fault/rate:2000000/big0.mrt" "${big[@]:1}" > /dev/null &
 run=$!

@@ -272,6 +272,30 @@ ssize_t pullBzip2(InputState &in, char *buf, std::size_t n)
     return static_cast<ssize_t>(k);
 }
 
+// Starts IN's decompressing thread, IN.pump: bzip2 straight from the
+// source decoded a block at a time on every core, from the first (the
+// content the reader has had is made again, and left out; the state of the
+// stage that recognised it is not needed), anything else read through its
+// stages.
+void startInputPump(InputState &in)
+{
+    in.pump = std::make_unique<Pump>();
+    Decoder &first = *in.decoders[0];
+    if (!first.keeping) {
+        startPump(*in.pump, [&in](char *buf, std::size_t n) { return readSource(in, in.decoders.size(), buf, n); });
+        return;
+    }
+    stageEnd(first.stage);
+    startPump(*in.pump, [&in](const PumpGive &give) {
+        const Failure result = decodeBzip2Blocks(bzip2Source(in), give, inputThreadCount(), in.decoders[0]->produced);
+        // Elsewhere: reading the source failed, the input's failure saying
+        // why; Stopped: the reader closed the input.
+        if (result && result.kind != FailureKind::Elsewhere && result.kind != FailureKind::Stopped)
+            in.failure = result;
+        return !result || result.kind == FailureKind::Stopped;
+    });
+}
+
 // Reads up to N bytes of IN's content after its head into BUF: from the
 // decompressing thread where there is one (started here, for compressed
 // input, if threads may be used), else directly.
@@ -282,10 +306,10 @@ ssize_t pull(InputState &in, char *buf, std::size_t n)
             return pullBzip2(in, buf, n);
         if (inputThreads < 2 || in.decoders.empty())
             return readSource(in, in.decoders.size(), buf, n);
-        startPump(in);
+        startInputPump(in);
     }
     Pump &p = *in.pump;
-    if (!nextBuffer(in, p))
+    if (!nextBuffer(p))
         return p.failed ? -1 : 0;
     const std::size_t k = std::min(n, p.current.size() - p.used);
     std::memcpy(buf, p.current.data() + p.used, k);
@@ -301,7 +325,7 @@ ssize_t takeInput(Input &input, std::vector<char> &buf, std::size_t &from)
     if (in.headUsed != in.head.size() || in.pump == nullptr)
         return noBuffer;
     Pump &p = *in.pump;
-    if (!nextBuffer(in, p))
+    if (!nextBuffer(p))
         return p.failed ? -1 : 0;
     from = p.used;
     std::swap(buf, p.current);
