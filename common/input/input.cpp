@@ -60,8 +60,8 @@ bool refill(InputState &in, std::size_t index, Decoder &d)
     d.end = static_cast<std::size_t>(r);
     if (r == 0)
         d.sourceDone = true;
-    if (d.keeping)
-        d.kept.insert(d.kept.end(), d.in.begin(), d.in.begin() + d.end);
+    if (index == 0 && in.bzip2 != nullptr)
+        in.bzip2->kept.insert(in.bzip2->kept.end(), d.in.begin(), d.in.begin() + d.end);
     return true;
 }
 
@@ -157,13 +157,12 @@ bool addStage(InputState &in, Compression c, const std::vector<char> &ahead)
     // core, with threads) once the content is known: keep what the first
     // blocks are made of.
     if (c == Compression::Bzip2 && in.decoders.size() == 1) {
-        d->keeping = true;
-        d->kept.assign(ahead.begin(), ahead.end());
-    } else if (in.decoders[0]->keeping) {
+        in.bzip2 = std::make_unique<Bzip2Reading>();
+        in.bzip2->kept.assign(ahead.begin(), ahead.end());
+    } else {
         // Another form inside the bzip2: its content is not the input's,
         // so it is read through, as any stage below another.
-        in.decoders[0]->keeping = false;
-        std::vector<unsigned char>().swap(in.decoders[0]->kept);
+        in.bzip2.reset();
     }
     return startMember(*d);
 }
@@ -229,14 +228,14 @@ void openInputAsIs(Input &input, int fd)
 CompressedSource bzip2Source(InputState &in)
 {
     return [&in](unsigned char *buf, std::size_t n) -> ssize_t {
-        Decoder &d = *in.decoders[0];
-        if (d.keptUsed != d.kept.size()) {
-            const std::size_t k = std::min(n, d.kept.size() - d.keptUsed);
-            std::memcpy(buf, d.kept.data() + d.keptUsed, k);
-            d.keptUsed += k;
+        Bzip2Reading &b = *in.bzip2;
+        if (b.keptUsed != b.kept.size()) {
+            const std::size_t k = std::min(n, b.kept.size() - b.keptUsed);
+            std::memcpy(buf, b.kept.data() + b.keptUsed, k);
+            b.keptUsed += k;
             return static_cast<ssize_t>(k);
         }
-        if (d.sourceDone)
+        if (in.decoders[0]->sourceDone)
             return 0;
         return readSource(in, 0, reinterpret_cast<char *>(buf), n);
     };
@@ -250,15 +249,16 @@ namespace {
 ssize_t pullBzip2(InputState &in, char *buf, std::size_t n)
 {
     Decoder &d = *in.decoders[0];
-    if (d.blocks == nullptr) {
+    Bzip2Reading &b = *in.bzip2;
+    if (b.blocks == nullptr) {
         stageEnd(d.stage);
-        d.blocks = startBzip2Blocks(bzip2Source(in), 0, d.produced);
+        b.blocks = startBzip2Blocks(bzip2Source(in), 0, d.produced);
     }
-    if (d.pieceUsed == d.piece.size()) {
+    if (b.pieceUsed == b.piece.size()) {
         Failure end;
-        d.pieceUsed = 0;
-        if (!nextBzip2Content(*d.blocks, d.piece, end)) {
-            d.piece.clear();
+        b.pieceUsed = 0;
+        if (!nextBzip2Content(*b.blocks, b.piece, end)) {
+            b.piece.clear();
             if (!end)
                 return 0;
             if (end.kind != FailureKind::Elsewhere)
@@ -266,9 +266,9 @@ ssize_t pullBzip2(InputState &in, char *buf, std::size_t n)
             return -1;
         }
     }
-    const std::size_t k = std::min(n, d.piece.size() - d.pieceUsed);
-    std::memcpy(buf, d.piece.data() + d.pieceUsed, k);
-    d.pieceUsed += k;
+    const std::size_t k = std::min(n, b.piece.size() - b.pieceUsed);
+    std::memcpy(buf, b.piece.data() + b.pieceUsed, k);
+    b.pieceUsed += k;
     return static_cast<ssize_t>(k);
 }
 
@@ -281,7 +281,7 @@ void startInputPump(InputState &in)
 {
     in.pump = std::make_unique<Pump>();
     Decoder &first = *in.decoders[0];
-    if (!first.keeping) {
+    if (in.bzip2 == nullptr) {
         startPump(*in.pump, [&in](char *buf, std::size_t n) { return readSource(in, in.decoders.size(), buf, n); });
         return;
     }
@@ -302,7 +302,7 @@ void startInputPump(InputState &in)
 ssize_t pull(InputState &in, char *buf, std::size_t n)
 {
     if (in.pump == nullptr) {
-        if (inputThreads < 2 && !in.decoders.empty() && in.decoders[0]->keeping)
+        if (inputThreads < 2 && in.bzip2 != nullptr)
             return pullBzip2(in, buf, n);
         if (inputThreads < 2 || in.decoders.empty())
             return readSource(in, in.decoders.size(), buf, n);

@@ -29,20 +29,24 @@ struct Decoder {
     bool sourceDone = false;    // the compressed stream has ended
     bool memberDone = false;    // a gzip member or bzip2 stream has just ended
     bool finished = false;      // and nothing follows it
-    // For bzip2 read on every core: the compressed bytes read so far, kept
-    // from the first on, and the content made from them, so that the
-    // blocks can be decoded again from the start once threads take over.
-    bool keeping = false;
+    std::uint64_t produced = 0; // content made so far
+
+    explicit Decoder(Compression c) : kind(c), stage(c) {}
+};
+
+// bzip2 straight from the source, read a block at a time (on every core,
+// with threads) once its stage has shown what the content is: the
+// compressed bytes read so far, kept from the first on, so that the blocks
+// can be decoded again from the start, the content the reader has had
+// left out.
+struct Bzip2Reading {
     std::vector<unsigned char> kept;
-    std::uint64_t produced = 0;
     std::size_t keptUsed = 0;
-    // On one thread, the blocks are decoded here, as they are asked for:
-    // the piece of content being read out, from PIECE_USED on.
+    // On one thread, the blocks are decoded as they are asked for: the
+    // piece of content being read out, from PIECE_USED on.
     Bzip2BlocksPtr blocks;
     std::vector<char> piece;
     std::size_t pieceUsed = 0;
-
-    explicit Decoder(Compression c) : kind(c), stage(c) {}
 };
 
 struct Pump;
@@ -55,6 +59,7 @@ struct InputState {
     // The decompression stages, the outermost first; the last gives the
     // content.
     std::vector<std::unique_ptr<Decoder>> decoders;
+    std::unique_ptr<Bzip2Reading> bzip2; // where the first stage is bzip2 read a block at a time
     Content content = Content::Text;
     Failure failure; // what went wrong, once a call has failed
     std::atomic<std::uint64_t> rawBytes{0}; // bytes read from the source, compressed or not
