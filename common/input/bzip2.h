@@ -21,10 +21,7 @@
 #include <sys/types.h>
 
 #include "failure.h"
-
-// Reads up to N compressed bytes into BUF: how many, 0 at the end, -1 on
-// failure (the message is the caller's to give).
-using CompressedSource = std::function<ssize_t(unsigned char *buf, std::size_t n)>;
+#include "stages.h"
 
 // Takes the next piece of content, in order; false if the reader has gone
 // and decoding is to stop.

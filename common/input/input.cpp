@@ -60,8 +60,8 @@ bool refill(InputState &in, std::size_t index, Decoder &d)
     d.end = static_cast<std::size_t>(r);
     if (r == 0)
         d.sourceDone = true;
-    if (index == 0 && in.bzip2 != nullptr)
-        in.bzip2->kept.insert(in.bzip2->kept.end(), d.in.begin(), d.in.begin() + d.end);
+    if (index == 0 && in.blocks != nullptr)
+        in.blocks->kept.insert(in.blocks->kept.end(), d.in.begin(), d.in.begin() + d.end);
     return true;
 }
 
@@ -153,16 +153,16 @@ bool addStage(InputState &in, Compression c, const std::vector<char> &ahead)
     d->in.resize(std::max(readBlock, ahead.size()));
     std::memcpy(d->in.data(), ahead.data(), ahead.size());
     d->end = ahead.size();
-    // bzip2 straight from the file is decoded a block at a time (on every
-    // core, with threads) once the content is known: keep what the first
-    // blocks are made of.
-    if (c == Compression::Bzip2 && in.decoders.size() == 1) {
-        in.bzip2 = std::make_unique<Bzip2Reading>();
-        in.bzip2->kept.assign(ahead.begin(), ahead.end());
+    // A codec that decodes straight from its source, many blocks at once
+    // (bzip2, on every core with threads), does so from the file once the
+    // content is known: keep what the first blocks are made of.
+    if (stageReadsBlocks(d->stage) && in.decoders.size() == 1) {
+        in.blocks = std::make_unique<BlockReading>();
+        in.blocks->kept.assign(ahead.begin(), ahead.end());
     } else {
-        // Another form inside the bzip2: its content is not the input's,
-        // so it is read through, as any stage below another.
-        in.bzip2.reset();
+        // Another form inside it: its content is not the input's, so it is
+        // read through, as any stage below another.
+        in.blocks.reset();
     }
     return startMember(*d);
 }
@@ -225,10 +225,10 @@ void openInputAsIs(Input &input, int fd)
     openDescriptor(in.source, fd);
 }
 
-CompressedSource bzip2Source(InputState &in)
+CompressedSource keptSource(InputState &in)
 {
     return [&in](unsigned char *buf, std::size_t n) -> ssize_t {
-        Bzip2Reading &b = *in.bzip2;
+        BlockReading &b = *in.blocks;
         if (b.keptUsed != b.kept.size()) {
             const std::size_t k = std::min(n, b.kept.size() - b.keptUsed);
             std::memcpy(buf, b.kept.data() + b.keptUsed, k);
@@ -243,21 +243,21 @@ CompressedSource bzip2Source(InputState &in)
 
 namespace {
 
-// pull for bzip2 straight from the file on one thread: its blocks decoded
-// here, as they are asked for (the content the reader has had is made
-// again, and left out).
-ssize_t pullBzip2(InputState &in, char *buf, std::size_t n)
+// pull for a first stage read a block at a time, on one thread: its
+// blocks decoded here, as they are asked for (the content the reader has
+// had is made again, and left out).
+ssize_t pullBlocks(InputState &in, char *buf, std::size_t n)
 {
     Decoder &d = *in.decoders[0];
-    Bzip2Reading &b = *in.bzip2;
-    if (b.blocks == nullptr) {
+    BlockReading &b = *in.blocks;
+    if (b.reader.blocks == nullptr) {
         stageEnd(d.stage);
-        b.blocks = startBzip2Blocks(bzip2Source(in), 0, d.produced);
+        startBlocks(d.stage, b.reader, keptSource(in), 0, d.produced);
     }
     if (b.pieceUsed == b.piece.size()) {
         Failure end;
         b.pieceUsed = 0;
-        if (!nextBzip2Content(*b.blocks, b.piece, end)) {
+        if (!nextBlocks(b.reader, b.piece, end)) {
             b.piece.clear();
             if (!end)
                 return 0;
@@ -272,27 +272,32 @@ ssize_t pullBzip2(InputState &in, char *buf, std::size_t n)
     return static_cast<ssize_t>(k);
 }
 
-// Starts IN's decompressing thread, IN.pump: bzip2 straight from the
-// source decoded a block at a time on every core, from the first (the
-// content the reader has had is made again, and left out; the state of the
-// stage that recognised it is not needed), anything else read through its
-// stages.
+// Starts IN's decompressing thread, IN.pump: a first stage read a block
+// at a time decoded so on every core, from the first (the content the
+// reader has had is made again, and left out; the state of the stage that
+// recognised it is not needed), anything else read through its stages.
 void startInputPump(InputState &in)
 {
     in.pump = std::make_unique<Pump>();
     Decoder &first = *in.decoders[0];
-    if (in.bzip2 == nullptr) {
+    if (in.blocks == nullptr) {
         startPump(*in.pump, [&in](char *buf, std::size_t n) { return readSource(in, in.decoders.size(), buf, n); });
         return;
     }
     stageEnd(first.stage);
     startPump(*in.pump, [&in](const PumpGive &give) {
-        const Failure result = decodeBzip2Blocks(bzip2Source(in), give, inputThreadCount(), in.decoders[0]->produced);
-        // Elsewhere: reading the source failed, the input's failure saying
-        // why; Stopped: the reader closed the input.
-        if (result && result.kind != FailureKind::Elsewhere && result.kind != FailureKind::Stopped)
-            in.failure = result;
-        return !result || result.kind == FailureKind::Stopped;
+        Decoder &d = *in.decoders[0];
+        BlockReader &reader = in.blocks->reader;
+        startBlocks(d.stage, reader, keptSource(in), std::max(1u, inputThreadCount()), d.produced);
+        std::vector<char> content;
+        Failure end;
+        while (nextBlocks(reader, content, end))
+            if (!give(std::move(content)))
+                return true; // the reader closed the input
+        // Elsewhere: reading the source failed, the input's failure saying why.
+        if (end && end.kind != FailureKind::Elsewhere)
+            in.failure = end;
+        return !end;
     });
 }
 
@@ -302,8 +307,8 @@ void startInputPump(InputState &in)
 ssize_t pull(InputState &in, char *buf, std::size_t n)
 {
     if (in.pump == nullptr) {
-        if (inputThreads < 2 && in.bzip2 != nullptr)
-            return pullBzip2(in, buf, n);
+        if (inputThreads < 2 && in.blocks != nullptr)
+            return pullBlocks(in, buf, n);
         if (inputThreads < 2 || in.decoders.empty())
             return readSource(in, in.decoders.size(), buf, n);
         startInputPump(in);
@@ -417,6 +422,7 @@ void closeInput(Input &input)
     InputState &in = *input.state;
     sourceStop(in.source); // so that a decompressing thread waits for it no more
     in.pump.reset();       // stopped and joined
+    in.blocks.reset();     // the block decoders' threads too
     in.decoders.clear();
     closeSource(in.source); // a download stopped and joined
 }

@@ -13,7 +13,6 @@
 
 #include <sys/types.h>
 
-#include "bzip2.h"
 #include "failure.h"
 #include "input.h"
 #include "source.h"
@@ -34,17 +33,17 @@ struct Decoder {
     explicit Decoder(Compression c) : kind(c), stage(c) {}
 };
 
-// bzip2 straight from the source, read a block at a time (on every core,
-// with threads) once its stage has shown what the content is: the
-// compressed bytes read so far, kept from the first on, so that the blocks
-// can be decoded again from the start, the content the reader has had
-// left out.
-struct Bzip2Reading {
+// A first stage whose codec also decodes straight from its source, many
+// blocks at once (see BlockCalls), once its stage has shown what the
+// content is: the compressed bytes read so far, kept from the first on, so
+// that the blocks can be decoded again from the start, the content the
+// reader has had left out.
+struct BlockReading {
     std::vector<unsigned char> kept;
     std::size_t keptUsed = 0;
     // On one thread, the blocks are decoded as they are asked for: the
     // piece of content being read out, from PIECE_USED on.
-    Bzip2BlocksPtr blocks;
+    BlockReader reader;
     std::vector<char> piece;
     std::size_t pieceUsed = 0;
 };
@@ -59,7 +58,7 @@ struct InputState {
     // The decompression stages, the outermost first; the last gives the
     // content.
     std::vector<std::unique_ptr<Decoder>> decoders;
-    std::unique_ptr<Bzip2Reading> bzip2; // where the first stage is bzip2 read a block at a time
+    std::unique_ptr<BlockReading> blocks; // where the first stage is read a block at a time
     Content content = Content::Text;
     Failure failure; // what went wrong, once a call has failed
     std::atomic<std::uint64_t> rawBytes{0}; // bytes read from the source, compressed or not
@@ -77,8 +76,8 @@ unsigned inputThreadCount();
 // the decoder number DEPTH - 1 above it.
 ssize_t readSource(InputState &in, std::size_t depth, char *buf, std::size_t n);
 
-// The compressed bytes of IN's bzip2 from the start: those kept, then the
-// rest of the source.
-CompressedSource bzip2Source(InputState &in);
+// The compressed bytes of IN's first stage from the start, where it is
+// read a block at a time: those kept, then the rest of the source.
+CompressedSource keptSource(InputState &in);
 
 #endif

@@ -6,6 +6,8 @@
 #include <bzlib.h>
 #include <lzma.h>
 #include <zstd.h>
+
+#include "bzip2.h"
 #ifdef ASPATHS_ISAL
 #include <isa-l/igzip_lib.h>
 #else
@@ -188,10 +190,32 @@ StageStep zstdStep(void *state, const unsigned char *in, std::size_t avail, char
     return s;
 }
 
-const StageCalls gzipCalls{make<Gzip>, gzipBegin, gzipStep, nothing, let<Gzip>};
-const StageCalls bzip2Calls{make<Bzip2>, bzip2Begin, bzip2Step, bzip2End, let<Bzip2>};
-const StageCalls xzCalls{make<Xz>, xzBegin, xzStep, nothing, let<Xz>};
-const StageCalls zstdCalls{make<Zstd>, zstdBegin, zstdStep, nothing, let<Zstd>};
+// bzip2 straight from its source: the block pool (bzip2.h).
+void *bzip2Start(CompressedSource source, unsigned threads, std::uint64_t skip)
+{
+    try {
+        return startBzip2Blocks(std::move(source), threads, skip).release();
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+
+bool bzip2Next(void *blocks, std::vector<char> &content, Failure &end)
+{
+    return nextBzip2Content(*static_cast<Bzip2Blocks *>(blocks), content, end);
+}
+
+void bzip2Stop(void *blocks)
+{
+    Bzip2BlocksEnd()(static_cast<Bzip2Blocks *>(blocks));
+}
+
+const BlockCalls bzip2Blocks{bzip2Start, bzip2Next, bzip2Stop};
+
+const StageCalls gzipCalls{make<Gzip>, gzipBegin, gzipStep, nothing, let<Gzip>, nullptr};
+const StageCalls bzip2Calls{make<Bzip2>, bzip2Begin, bzip2Step, bzip2End, let<Bzip2>, &bzip2Blocks};
+const StageCalls xzCalls{make<Xz>, xzBegin, xzStep, nothing, let<Xz>, nullptr};
+const StageCalls zstdCalls{make<Zstd>, zstdBegin, zstdStep, nothing, let<Zstd>, nullptr};
 
 const StageCalls &callsFor(Compression c)
 {
@@ -206,6 +230,14 @@ const StageCalls &callsFor(Compression c)
 } // namespace
 
 Stage::Stage(Compression c) : calls(&callsFor(c)), state(calls->make()) {}
+
+void startBlocks(const Stage &s, BlockReader &r, CompressedSource source, unsigned threads, std::uint64_t skip)
+{
+    r.calls = s.calls->blocks;
+    r.blocks = r.calls->start(std::move(source), threads, skip);
+    if (r.blocks == nullptr)
+        throw std::bad_alloc();
+}
 
 Stage::~Stage()
 {

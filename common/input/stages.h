@@ -7,8 +7,33 @@
 #define STAGES_H
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
 
+#include <sys/types.h>
+
+#include "failure.h"
 #include "sniff.h"
+
+// Reads up to N compressed bytes into BUF: how many, 0 at the end, -1 on
+// failure (the message is the caller's to give).
+using CompressedSource = std::function<ssize_t(unsigned char *buf, std::size_t n)>;
+
+// A codec that can also decode straight from its source, many blocks at
+// once (bzip2, a block at a time on every core): START begins on SOURCE
+// with THREADS threads (0: each block on the caller's thread, as it is
+// asked for), the first SKIP bytes of content left out (nullptr if memory
+// runs out); NEXT gives the next piece of content in order, or false at
+// the end with END set (no failure at the end of the data; Elsewhere if
+// SOURCE failed; else what is wrong with the data, after the content of
+// every sound block before it); STOP ends it, at any time, its threads
+// joined.
+struct BlockCalls {
+    void *(*start)(CompressedSource source, unsigned threads, std::uint64_t skip);
+    bool (*next)(void *blocks, std::vector<char> &content, Failure &end);
+    void (*stop)(void *blocks);
+};
 
 // What one call of a stage did: how many compressed bytes it used, how many
 // it made; false OK if the data is corrupt; MEMBER_DONE once a gzip member,
@@ -23,12 +48,15 @@ struct StageStep {
 // runs out; let go of by FREE): BEGIN starts a member, stream or frame
 // (false if the library cannot), STEP undoes bytes, END lets go of what the
 // library holds for a member that has ended, where it holds anything.
+// BLOCKS, for a codec that also decodes straight from its source, its
+// calls; nullptr for the others.
 struct StageCalls {
     void *(*make)();
     bool (*begin)(void *state);
     StageStep (*step)(void *state, const unsigned char *in, std::size_t avail, char *out, std::size_t room);
     void (*end)(void *state);
     void (*free)(void *state);
+    const BlockCalls *blocks;
 };
 
 // A stage that undoes one compression; its library's state is its own, let
@@ -60,6 +88,36 @@ inline void stageEnd(Stage &s)
 {
     if (s.state != nullptr)
         s.calls->end(s.state);
+}
+
+// A codec's decoding straight from its source, many blocks at once (see
+// BlockCalls); its destructor stops it.
+struct BlockReader {
+    const BlockCalls *calls = nullptr;
+    void *blocks = nullptr;
+    BlockReader() = default;
+    BlockReader(const BlockReader &) = delete;
+    BlockReader &operator=(const BlockReader &) = delete;
+    ~BlockReader()
+    {
+        if (blocks != nullptr)
+            calls->stop(blocks);
+    }
+};
+
+// True if S's codec can decode straight from its source.
+inline bool stageReadsBlocks(const Stage &s)
+{
+    return s.calls->blocks != nullptr;
+}
+
+// Starts R on SOURCE, for S, which reads blocks: see BlockCalls.
+void startBlocks(const Stage &s, BlockReader &r, CompressedSource source, unsigned threads, std::uint64_t skip);
+
+// The next piece of R's content into CONTENT; false at the end, with END set.
+inline bool nextBlocks(BlockReader &r, std::vector<char> &content, Failure &end)
+{
+    return r.calls->next(r.blocks, content, end);
 }
 
 #endif
