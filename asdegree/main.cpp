@@ -649,6 +649,15 @@ void writeRanking(Report &report, const std::vector<RankedRow> &rows, int family
     }
 }
 
+// Appends ROWS, as rankTable made them, to REPORT: the one ranking, or
+// IPv4's then IPv6's.
+void writeRankings(Report &report, const std::vector<RankedRow> rows[2])
+{
+    writeRanking(report, rows[0], report.style.families ? 4 : 0);
+    if (report.style.families)
+        writeRanking(report, rows[1], 6);
+}
+
 // Appends the links of the table as reading left it to OUT, as path lines
 // that merge (see appendLinks): the table is spent.
 void appendTableLinks(std::string &out)
@@ -687,9 +696,7 @@ void writeSeries(Report &report, bool stats)
         beginReport(report);
         for (const auto &[start, b] : series->buckets) {
             report.time = bucketLabel(start, series->step);
-            writeRanking(report, b.rows[0], report.style.families ? 4 : 0);
-            if (report.style.families)
-                writeRanking(report, b.rows[1], 6);
+            writeRankings(report, b.rows);
         }
         endReport(report);
         takeOut(report);
@@ -712,22 +719,9 @@ void writeTable(Report &report)
         return;
     }
     std::vector<RankedRow> rows[2];
-    const bool families = report.style.families;
-    // The IPv6 ranking is made once the IPv4 one is written.
-    if (feed.minPeers != 0)
-        recordSeenLinks(feed.peerLinks[0]);
-    compactAll();
+    rankTable(rows, report.style.families);
     beginReport(report);
-    writeRanking(report, rankedRows(rankedTop, sharedRanks), families ? 4 : 0);
-    if (families) {
-        clearTable();
-        forgetRecordedPath();
-        recordLinks(ipv6Links, tableState.transit);
-        if (feed.minPeers != 0)
-            recordSeenLinks(feed.peerLinks[1]);
-        compactAll();
-        writeRanking(report, rankedRows(rankedTop, sharedRanks), 6);
-    }
+    writeRankings(report, rows);
     endReport(report);
     takeOut(report);
 }
