@@ -554,19 +554,18 @@ bool readBucketLines(Input &in, const Settings &settings, Progress &progress)
     return true;
 }
 
-// With --by, makes the bucket of IN's first record's time, seen in AHEAD
-// (MRT if MRT), the one in the table. False, said, if no record in AHEAD
-// has a time.
-bool enterInputBucket(Input &in, std::string_view ahead, bool mrt)
+// With --by, makes the bucket of IN's first record's time, seen in AHEAD,
+// the text it begins with, the one in the table. False, said, if no record
+// in AHEAD has a time.
+bool enterTextBucket(Input &in, std::string_view ahead)
 {
     std::int64_t t;
-    if (!(mrt ? mrtFirstTime(ahead, t) : firstRecordTime(ahead, t))) {
-        say(inputName(in), std::string("no record with a time in its first ") + (mrt ? "12 bytes" : "64 KiB") +
-                               ": --by puts each input in the bucket of its first record's time");
+    if (!firstRecordTime(ahead, t)) {
+        say(inputName(in), "no record with a time in its first 64 KiB: --by puts each input in the bucket of its "
+                           "first record's time");
         return false;
     }
     ++enterBucket(t).inputs;
-    inputRoutes = 0;
     return true;
 }
 
@@ -584,19 +583,22 @@ bool readOperand(const std::string &name, const Settings &settings, KeptLine &la
     if (!ok) {
         inputFailure(in);
     } else if (inputContent(in) == Content::MRT) {
+        // A dump too short for one header holds no record: its reading
+        // says what is wrong with it.
+        std::int64_t t;
         if (series != nullptr && !peekInput(in, mrtHeader, ahead)) {
             inputFailure(in);
             ok = false;
-        } else if (series == nullptr || enterInputBucket(in, ahead, true)) {
-            ok = readDump(in, settings, progress);
         } else {
-            ok = false;
+            if (series != nullptr && mrtFirstTime(ahead, t))
+                ++enterBucket(t).inputs;
+            ok = readDump(in, settings, progress);
         }
     } else if (!peekInput(in, textFormLookAhead, ahead)) {
         inputFailure(in);
         ok = false;
     } else if ((form = textForm(ahead)) == TextForm::Records) {
-        ok = (series == nullptr || enterInputBucket(in, ahead, false)) && readRecords(in, settings, progress);
+        ok = (series == nullptr || enterTextBucket(in, ahead)) && readRecords(in, settings, progress);
     } else if (form == TextForm::Empty) {
         if (inputNamed(in))
             inputWarning(in, "empty");
