@@ -231,12 +231,46 @@ void recordHead(const std::int64_t *asns, std::size_t n)
     recordedLength = 0; // the next path has no recorded one to compare with
 }
 
+namespace {
+
+// Records NEIGHBOR as a transit neighbour of AS, unless the set in front of
+// the table (knownLinks, which a transit table uses for its own keys: the
+// AS in the high half) holds it already. LOOK is a look into that set,
+// taken again here once a key is added.
+inline void recordTransit(ASN as, ASN neighbor, KeyLook &look)
+{
+    const std::uint64_t key = std::uint64_t(static_cast<std::uint32_t>(as)) << 32 | static_cast<std::uint32_t>(neighbor);
+    std::size_t slot;
+    if (__builtin_expect(key == noLink, 0)) {
+        insertNeighbor(as, neighbor);
+    } else if (!look.find(key, slot)) {
+        addKey(knownLinks, key, slot);
+        look.take(knownLinks);
+        insertNeighbor(as, neighbor);
+    }
+}
+
+} // namespace
+
 void recordTransitPath(const std::int64_t *asns, std::size_t n)
 {
-    for (std::size_t i = 1; i + 1 < n; ++i) {
-        insertNeighbor(static_cast<ASN>(asns[i]), static_cast<ASN>(asns[i - 1]));
-        insertNeighbor(static_cast<ASN>(asns[i]), static_cast<ASN>(asns[i + 1]));
+    // As recordPath does: the paths to one prefix end alike, and an AS
+    // whose neighbours on both sides lie in the tail this path shares with
+    // the last has its transit neighbours in the table already. AS I (1 to
+    // N - 2) stands between I - 1 and I + 1; those with I - 1 in the shared
+    // tail, from N - SHARED on, are passed over: I runs to N - SHARED.
+    const std::size_t shared = sharedTailLength(asns, n, recordedPath.data(), recordedLength);
+    KeyLook look(knownLinks);
+    for (std::size_t i = 1, end = std::min(n - shared + 1, n - (n != 0)); i < end; ++i) {
+        recordTransit(static_cast<ASN>(asns[i]), static_cast<ASN>(asns[i - 1]), look);
+        recordTransit(static_cast<ASN>(asns[i]), static_cast<ASN>(asns[i + 1]), look);
     }
+    if (recordedPath.size() < n)
+        recordedPath.resize(std::max(n, 2 * recordedPath.size()));
+    std::int64_t *kept = recordedPath.data();
+    for (std::size_t i = 0; i != n; ++i)
+        kept[i] = asns[i];
+    recordedLength = n;
 }
 
 namespace {

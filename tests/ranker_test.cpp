@@ -202,3 +202,61 @@ TEST(Threads, NotedPathsMakeTheTableOfRecordedOnes)
 }
 
 } // namespace
+
+// The paths of routes recorded as transit neighbours, the tails they share
+// with the path before passed over, against every AS between two of each
+// path counted plainly: paths to a prefix that end alike, one that is the
+// tail of the one before, the same path again, one cut short before its
+// end (as --sanitize cuts it), and one recorded after the path before is
+// forgotten (as a new table forgets it).
+TEST(Transit, SharedTailsPassedOver)
+{
+    std::mt19937 rng(17);
+    auto below = [&](unsigned n) { return unsigned(rng() % n); };
+    std::vector<std::vector<std::int64_t>> paths;
+    std::vector<std::int64_t> tail = {1, 2, 3};
+    for (int k = 0; k != 20000; ++k) {
+        if (below(8) == 0) { // a new prefix: a new origin and tail
+            tail.clear();
+            for (unsigned n = 1 + below(4); n-- > 0;)
+                tail.push_back(1 + below(300));
+        }
+        std::vector<std::int64_t> p;
+        const unsigned shape = below(6);
+        if (shape == 0 && !paths.empty()) {
+            p = paths.back(); // the same again
+        } else if (shape == 1 && !paths.empty() && paths.back().size() > 1) {
+            p.assign(paths.back().begin() + 1, paths.back().end()); // the tail of the one before
+        } else {
+            for (unsigned n = below(5); n-- > 0;)
+                p.push_back(1 + below(300));
+            p.insert(p.end(), tail.begin(), tail.end());
+        }
+        p.erase(std::unique(p.begin(), p.end()), p.end());
+        paths.push_back(p);
+    }
+    Graph want;
+    std::vector<std::size_t> kept(paths.size());
+    for (std::size_t k = 0; k != paths.size(); ++k) {
+        const std::vector<std::int64_t> &p = paths[k];
+        kept[k] = k % 7 == 3 && !p.empty() ? below(unsigned(p.size())) : p.size(); // cut short, now and then
+        for (std::size_t i = 1; i + 1 < kept[k]; ++i) {
+            want[std::int32_t(p[i])].insert(std::int32_t(p[i - 1]));
+            want[std::int32_t(p[i])].insert(std::int32_t(p[i + 1]));
+        }
+    }
+    clearTable();
+    forgetRecordedPath();
+    for (std::size_t k = 0; k != paths.size(); ++k) {
+        if (k % 1000 == 999)
+            forgetRecordedPath();
+        recordTransitPath(paths[k].data(), kept[k]);
+    }
+    compactAll();
+    Graph got;
+    for (const auto &[as, list] : asv)
+        got[as].insert(list.begin(), list.end());
+    clearTable();
+    forgetRecordedPath();
+    EXPECT_EQ(got, want);
+}
