@@ -198,6 +198,18 @@ namespace {
 std::vector<std::int64_t> recordedPath;
 std::size_t recordedLength = 0;
 
+// Keeps the path ASNS[0..N), just recorded whole, as the one recorded last.
+inline void keepRecorded(const std::int64_t *asns, std::size_t n)
+{
+    if (recordedPath.size() < n)
+        recordedPath.resize(std::max(n, 2 * recordedPath.size()));
+    // A path is a few ASNs: copied one by one, not by a call.
+    std::int64_t *last = recordedPath.data();
+    for (std::size_t i = 0; i != n; ++i)
+        last[i] = asns[i];
+    recordedLength = n;
+}
+
 } // namespace
 
 void forgetRecordedPath()
@@ -214,13 +226,7 @@ void recordPath(const std::int64_t *asns, std::size_t n)
     KeyLook look(knownLinks);
     for (std::size_t i = 1, links = linksNotShared(n, shared); i <= links; ++i)
         recordLink(static_cast<ASN>(asns[i - 1]), static_cast<ASN>(asns[i]), look);
-    if (recordedPath.size() < n)
-        recordedPath.resize(std::max(n, 2 * recordedPath.size()));
-    // A path is a few ASNs: copied one by one, not by a call.
-    std::int64_t *last = recordedPath.data();
-    for (std::size_t i = 0; i != n; ++i)
-        last[i] = asns[i];
-    recordedLength = n;
+    keepRecorded(asns, n);
 }
 
 void recordHead(const std::int64_t *asns, std::size_t n)
@@ -265,12 +271,7 @@ void recordTransitPath(const std::int64_t *asns, std::size_t n)
         recordTransit(static_cast<ASN>(asns[i]), static_cast<ASN>(asns[i - 1]), look);
         recordTransit(static_cast<ASN>(asns[i]), static_cast<ASN>(asns[i + 1]), look);
     }
-    if (recordedPath.size() < n)
-        recordedPath.resize(std::max(n, 2 * recordedPath.size()));
-    std::int64_t *kept = recordedPath.data();
-    for (std::size_t i = 0; i != n; ++i)
-        kept[i] = asns[i];
-    recordedLength = n;
+    keepRecorded(asns, n);
 }
 
 namespace {
