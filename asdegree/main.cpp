@@ -441,6 +441,26 @@ bool readLines(Input &in, const Settings &settings, KeptLine &last, Progress &pr
     return ok;
 }
 
+// Says what the LINES path lines of IN held beside paths, as CHECK saw
+// them: text that is no AS number, judged by its ledger, and, if they were
+// read whole (OK), a route record among them, whose routes cannot be
+// ranked so. False if reading failed or such a record stood there.
+bool judgePathLines(Input &in, const PathLineCheck &check, std::uint64_t lines, bool ok)
+{
+    const std::uint64_t junk = check.junk.load();
+    Ledger ledger;
+    ledger.read = lines - junk;
+    if (junk != 0) {
+        noteUnreadable(ledger, check.firstJunk.line + 1, "text that is no AS number");
+        ledger.unreadable = junk;
+    }
+    sayVerdict(inputName(in), judgeLedger(ledger, Judged{inputNamed(in), Kind::PathLines}));
+    if (!ok || check.firstRecord.block == noSpot.block)
+        return ok;
+    say(inputName(in), "line " + std::to_string(check.firstRecord.line + 1) + ": a route record among path lines");
+    return false;
+}
+
 // Reads the path lines of IN into the table, and says what else they
 // held: a route record among them is an error, text that is no AS number
 // in a named input a warning. False, having said why, if anything failed.
@@ -458,18 +478,7 @@ bool readPathLines(Input &in, const Settings &settings, KeptLine &last, Progress
                                   (settings.transit ? "transit links" : "links") + ", " + std::to_string(junk) +
                                   " with text that is no AS number" +
                                   unassignedStats(settings.select, check.unassigned));
-    Ledger ledger;
-    ledger.read = lines - junk;
-    if (junk != 0) {
-        noteUnreadable(ledger, check.firstJunk.line + 1, "text that is no AS number");
-        ledger.unreadable = junk;
-    }
-    sayVerdict(inputName(in), judgeLedger(ledger, Judged{inputNamed(in), Kind::PathLines}));
-    if (ok && check.firstRecord.block != noSpot.block) {
-        say(inputName(in), "line " + std::to_string(check.firstRecord.line + 1) + ": a route record among path lines");
-        ok = false;
-    }
-    return ok;
+    return judgePathLines(in, check, lines, ok);
 }
 
 // Reads the lines of IN that asdegree --links --by writes, "BUCKET A B"
@@ -540,18 +549,7 @@ bool readBucketLines(Input &in, const Settings &settings, Progress &progress)
     if (settings.stats)
         say(inputName(in), "bucket lines: " + std::to_string(lines) + " lines, " + std::to_string(check.junk.load()) +
                                " with text that is no AS number");
-    Ledger ledger;
-    ledger.read = lines - check.junk.load();
-    if (check.junk.load() != 0) {
-        noteUnreadable(ledger, check.firstJunk.line + 1, "text that is no AS number");
-        ledger.unreadable = check.junk.load();
-    }
-    sayVerdict(inputName(in), judgeLedger(ledger, Judged{inputNamed(in), Kind::PathLines}));
-    if (check.firstRecord.block != noSpot.block) {
-        say(inputName(in), "line " + std::to_string(check.firstRecord.line + 1) + ": a route record among path lines");
-        return false;
-    }
-    return true;
+    return judgePathLines(in, check, lines, true);
 }
 
 // With --by, makes the bucket of IN's first record's time, seen in AHEAD,

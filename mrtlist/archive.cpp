@@ -41,13 +41,18 @@ bool dumpTime(const std::string &name, const std::string &prefix, const std::str
     return parseTime(text.c_str(), t);
 }
 
-// True if T lies in one of WINDOWS, in order of their starts and of their
-// ends alike.
+// The first of WINDOWS, in order of their starts and of their ends alike,
+// that ends after T: the only one that may hold T, or meet a span from T.
+std::vector<Window>::const_iterator endingAfter(const std::vector<Window> &windows, std::int64_t t)
+{
+    return std::upper_bound(windows.begin(), windows.end(), t,
+                            [](std::int64_t time, const Window &x) { return time < x.to; });
+}
+
+// True if T lies in one of WINDOWS.
 bool inWindows(const std::vector<Window> &windows, std::int64_t t)
 {
-    // The first window that ends after T: the only one that may hold it.
-    const auto w = std::upper_bound(windows.begin(), windows.end(), t,
-                                    [](std::int64_t time, const Window &x) { return time < x.to; });
+    const auto w = endingAfter(windows, t);
     return w != windows.end() && w->from <= t;
 }
 
@@ -60,8 +65,7 @@ std::vector<std::string> monthsMeeting(const Collector &c, const std::vector<Win
         monthSpan(month, start, end);
         // The first window that ends after the month begins meets it if it
         // begins before the month ends.
-        const auto w = std::upper_bound(windows.begin(), windows.end(), start,
-                                        [](std::int64_t time, const Window &x) { return time < x.to; });
+        const auto w = endingAfter(windows, start);
         if (w != windows.end() && w->from < end)
             out.push_back(c.base + month + "/");
     }

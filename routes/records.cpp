@@ -153,6 +153,18 @@ TextForm textForm(std::string_view ahead)
     return pathLine ? TextForm::PathLines : TextForm::Neither;
 }
 
+namespace {
+
+// The whole seconds of the time [TIME, END), a record's 2nd field, which
+// may have a fraction; false if it is no time.
+bool wholeSeconds(const char *time, const char *end, std::uint64_t &value)
+{
+    const char *dot = static_cast<const char *>(std::memchr(time, '.', std::size_t(end - time)));
+    return wholeNumber(time, dot != nullptr ? dot : end, 1ull << 62, value);
+}
+
+} // namespace
+
 bool firstRecordTime(std::string_view ahead, std::int64_t &seconds)
 {
     for (std::size_t at = 0; at < ahead.size();) {
@@ -169,10 +181,8 @@ bool firstRecordTime(std::string_view ahead, std::int64_t &seconds)
         const std::size_t second = line.find('|', first + 1);
         if (second == std::string_view::npos)
             continue;
-        const char *time = line.data() + first + 1, *end = line.data() + second;
-        const char *dot = static_cast<const char *>(std::memchr(time, '.', std::size_t(end - time)));
         std::uint64_t value;
-        if (wholeNumber(time, dot != nullptr ? dot : end, 1ull << 62, value)) {
+        if (wholeSeconds(line.data() + first + 1, line.data() + second, value)) {
             seconds = static_cast<std::int64_t>(value);
             return true;
         }
@@ -238,11 +248,7 @@ bool fieldsSelected(const char *const bars[6], const Selection &select)
     }
     const Selection all;
     if (select.since != all.since || select.until != all.until) {
-        // The whole seconds of the time, which may have a fraction.
-        const char *time = bars[0] + 1;
-        const char *dot = static_cast<const char *>(std::memchr(time, '.', bars[1] - time));
-        if (!wholeNumber(time, dot != nullptr ? dot : bars[1], 1ull << 62, value) ||
-            !timeSelected(select, static_cast<std::int64_t>(value)))
+        if (!wholeSeconds(bars[0] + 1, bars[1], value) || !timeSelected(select, static_cast<std::int64_t>(value)))
             return false;
     }
     return true;
