@@ -28,7 +28,7 @@ void grow(KeyIndex &index)
 
 } // namespace
 
-std::uint32_t placeOf(KeyIndex &index, std::uint64_t key)
+std::uint32_t newPlace(KeyIndex &index, std::uint64_t key)
 {
     if (__builtin_expect(key == noLink, 0)) {
         if (!index.holdsNoLink) {
@@ -55,15 +55,14 @@ std::uint32_t placeOf(KeyIndex &index, std::uint64_t key)
     }
 }
 
-void addPeer(PeerLinks &links, std::uint64_t key, std::uint32_t peer)
+void insertPeer(PeerLinks &links, std::size_t at, std::uint32_t peer)
 {
     const std::size_t k = links.k;
-    const std::size_t at = std::size_t(placeOf(links.index, key)) * (k + 1);
-    if (at == links.peers.size())
+    if (at >= links.peers.size())
         links.peers.resize(at + 1 + k);
     std::uint32_t *const count = &links.peers[at], *const list = count + 1;
     if (*count == k && peer >= list[k - 1])
-        return; // K smaller ones saw it: the common case, once a link is known
+        return;
     std::uint32_t *const place = std::lower_bound(list, list + *count, peer);
     if (place != list + *count && *place == peer)
         return;
@@ -74,6 +73,11 @@ void addPeer(PeerLinks &links, std::uint64_t key, std::uint32_t peer)
         ++*count;
     }
     *place = peer;
+}
+
+void addPeer(PeerLinks &links, std::uint64_t key, std::uint32_t peer)
+{
+    addPeerAt(links, placeOf(links.index, key), peer);
 }
 
 void notePeerPath(PeerLinks &links, const std::int64_t *asns, std::size_t n, std::uint32_t peer)
@@ -168,16 +172,7 @@ PeerLine readPeerLine(const char *begin, const char *end, PeerLinks &links, std:
     return PeerLine::Taken;
 }
 
-void FeedTaker::ribText(std::string_view line) const
-{
-    if (feed->fullFeed)
-        feed->ribs.line(line);
-}
-
-namespace {
-
-// The session of peer AS at ADDRESS in F, made if new.
-SessionLinks &sessionOf(Feed &f, std::uint32_t as, const PeerAddress &address)
+SessionLinks &sessionFound(Feed &f, std::uint32_t as, const PeerAddress &address)
 {
     const SessionKey key{as, address};
     const auto [at, fresh] = f.sessionPlaces.try_emplace(key, std::uint32_t(f.sessions.size()));
@@ -189,74 +184,442 @@ SessionLinks &sessionOf(Feed &f, std::uint32_t as, const PeerAddress &address)
     return s;
 }
 
-} // namespace
-
-void FeedTaker::session(std::uint32_t as, const PeerAddress &address) const
+PeerSession &newPeerSession(FeedInput &in, PeerRef peer)
 {
-    Feed &f = *feed;
-    f.peerAS = as;
-    if (!f.fullFeed)
-        return;
-    // A RIB entry tells its session first: one lookup for both.
-    if (f.lastEntryLinks != nullptr && f.lastEntry == SessionKey{as, address})
-        f.current = f.lastEntryLinks;
-    else
-        f.current = &sessionOf(f, as, address);
-}
-
-void FeedTaker::ribEntry(std::uint32_t as, const PeerAddress &address, bool ipv6) const
-{
-    Feed &f = *feed;
-    if (!f.fullFeed)
-        return;
-    SessionLinks &s = sessionOf(f, as, address);
-    f.lastEntry = SessionKey{as, address};
-    f.lastEntryLinks = &s;
-    f.ribs.entry(*s.prefixes, ipv6);
+    const std::uint32_t table = static_cast<std::uint32_t>(peer >> 32), index = static_cast<std::uint32_t>(peer);
+    if (table != in.peersTable) {
+        in.peers.clear();
+        in.peersTable = table;
+    }
+    if (index >= in.peers.size())
+        in.peers.resize(index + 1);
+    return in.peers[index];
 }
 
 namespace {
 
-// Sets the bit of each key of the path ASNS[0..N) in BITS (see
-// forEachPathKey).
-void noteKeys(KeyIndex &keys, std::vector<std::uint64_t> &bits, const std::int64_t *asns, std::size_t n,
-              bool transit)
+// The index whose places a path of routes of the families IPV4 (else IPv6)
+// takes its keys' places in: the input's with --full-feed, else that of
+// the links with their peers.
+KeyIndex &indexFor(Feed &f, bool ipv4)
 {
-    forEachPathKey(asns, n, transit, [&](std::uint64_t key) {
-        const std::uint32_t place = placeOf(keys, key);
-        if (place / 64 >= bits.size())
-            bits.resize(std::max<std::size_t>(place / 64 + 1, 2 * bits.size()));
-        bits[place / 64] |= std::uint64_t(1) << (place % 64);
-    });
+    return f.fullFeed ? f.keys : f.peerLinks[!ipv4 && f.eachFamily].index;
+}
+
+// How many keys a path of N ASNs has: its links, or its ASNs between two
+// others twice.
+inline std::size_t keysOf(std::size_t n, bool transit)
+{
+    return transit ? 2 * (n >= 2 ? n - 2 : 0) : n - (n != 0);
+}
+
+// Looks into a KeyIndex for key after key, its layout held in registers
+// between them (see KeyLook): taken again once a key is added.
+struct PlaceLook {
+    const KeyIndex::Slot *slots;
+    std::size_t mask;
+    unsigned shift;
+    std::uint64_t multiplier;
+
+    explicit PlaceLook(const KeyIndex &index) { take(index); }
+    void take(const KeyIndex &index)
+    {
+        slots = index.slots.data();
+        mask = index.slots.size() - 1;
+        shift = index.shift;
+        multiplier = slotMultiplier;
+    }
+    std::uint32_t placeOf(KeyIndex &index, std::uint64_t key)
+    {
+        if (__builtin_expect(key != noLink, 1))
+            for (std::size_t i = static_cast<std::size_t>((key * multiplier) >> shift); slots[i].key != noLink;
+                 i = (i + 1) & mask)
+                if (slots[i].key == key)
+                    return slots[i].place;
+        const std::uint32_t place = newPlace(index, key);
+        take(index);
+        return place;
+    }
+};
+
+// Makes H hold the path of N ASNs (HeldPath::most at most) whose ASN E
+// places before its last is PATH[N - 1 - E], its last SAME ASNs those of
+// the path H held: their keys are in place, and those of the rest are
+// looked up in INDEX.
+[[gnu::always_inline]] inline void hold(HeldPath &h, KeyIndex &index, bool transit, const std::int64_t *path,
+                                        std::size_t n, std::size_t same)
+{
+    h.n = n;
+    h.index = &index;
+    std::int64_t *asns = h.asns;
+    std::uint32_t *places = h.places;
+    PlaceLook look(index);
+    if (!transit) {
+        // Link E, of ASNs E + 1 and E: in place if both are in common. One
+        // pass over the path's own ASNs, writing each and its link with
+        // the one before, then the link into the tail.
+        const std::size_t own = n - same;
+        if (own != 0)
+            asns[n - 1] = path[0];
+        for (std::size_t k = 1; k < own; ++k) {
+            asns[n - 1 - k] = path[k];
+            places[n - 1 - k] = look.placeOf(index, linkKey(static_cast<ASN>(path[k - 1]), static_cast<ASN>(path[k])));
+        }
+        if (same != 0 && own != 0)
+            places[same - 1] = look.placeOf(index, linkKey(static_cast<ASN>(asns[same]), static_cast<ASN>(asns[same - 1])));
+        return;
+    }
+    for (std::size_t e = same; e < n; ++e)
+        asns[e] = path[n - 1 - e];
+    // ASN E with the one before it and the one after: in place if all
+    // three are in common.
+    auto key = [](std::int64_t a, std::int64_t b) {
+        return std::uint64_t(static_cast<std::uint32_t>(a)) << 32 | static_cast<std::uint32_t>(b);
+    };
+    for (std::size_t e = std::max<std::size_t>(1, same != 0 ? same - 1 : 0); e + 1 < n; ++e) {
+        places[2 * e - 2] = look.placeOf(index, key(asns[e], asns[e + 1]));
+        places[2 * e - 1] = look.placeOf(index, key(asns[e], asns[e - 1]));
+    }
+}
+
+// Sets the bit of each of the KEYS places PLACES[0..KEYS) in BITS, made as
+// long as the index of HOLDS keys needs.
+[[gnu::always_inline]] inline void markPlaces(std::vector<std::uint64_t> &bits, std::size_t holds,
+                                              const std::uint32_t *places, std::size_t keys)
+{
+    if (__builtin_expect(bits.size() * 64 < holds, 0))
+        bits.resize(std::max((holds + 63) / 64, 2 * bits.size()));
+    std::uint64_t *b = bits.data();
+    for (std::size_t k = 0; k != keys; ++k)
+        b[places[k] / 64] |= std::uint64_t(1) << (places[k] % 64);
+}
+
+// Notes that PEER saw link after link of LINKS, each by its place in their
+// index: addPeerAt, with the links' layout held in registers between them.
+struct PeerMarks {
+    PeerLinks &links;
+    const std::uint32_t peer;
+    const std::size_t k;
+    const std::uint32_t *counts;
+    std::size_t size;
+
+    PeerMarks(PeerLinks &l, std::uint32_t p) : links(l), peer(p), k(l.k), counts(l.peers.data()), size(l.peers.size()) {}
+    [[gnu::always_inline]] void add(std::uint32_t place)
+    {
+        const std::size_t at = std::size_t(place) * (k + 1);
+        // K smaller ones saw it, or it is the largest of those that did:
+        // the common cases, once a link is known.
+        if (at < size && (counts[at] == k ? peer >= counts[at + k] : counts[at] != 0 && counts[at + counts[at]] == peer))
+            return;
+        insertPeer(links, at, peer);
+        counts = links.peers.data();
+        size = links.peers.size();
+    }
+};
+
+// Notes that PEER saw the link at each of the KEYS places PLACES[0..KEYS)
+// of LINKS' index.
+[[gnu::always_inline]] inline void addPeerAtAll(PeerLinks &links, const std::uint32_t *places, std::size_t keys,
+                                                std::uint32_t peer)
+{
+    PeerMarks marks(links, peer);
+    for (std::size_t i = 0; i != keys; ++i)
+        marks.add(places[i]);
+}
+
+// Notes the KEYS keys at PLACES[0..KEYS) of a path of routes of the
+// families IPV4 and IPV6, for the session of the routes that follow
+// (--full-feed) or their peer AS. PATH[0..N) is the path, read only for
+// routes of both families with --each-family and --min-peers.
+[[gnu::always_inline]] inline void notePlaces(Feed &f, const std::uint32_t *places, std::size_t keys, bool ipv4,
+                                              bool ipv6, const std::int64_t *path, std::size_t n)
+{
+    if (f.fullFeed) {
+        SessionLinks *s = f.current;
+        if (s == nullptr)
+            return;
+        s->routes |= unsigned(ipv4) | unsigned(ipv6) << 1;
+        if (ipv4)
+            markPlaces(s->bits[0], f.keys.keys.size(), places, keys);
+        if (ipv6)
+            markPlaces(s->bits[1], f.keys.keys.size(), places, keys);
+        return;
+    }
+    addPeerAtAll(f.peerLinks[!ipv4 && f.eachFamily], places, keys, f.peerAS);
+    if (ipv4 && ipv6 && f.eachFamily) // each family's links apart: the other's in its own index
+        notePeerPath(f.peerLinks[1], path, n, f.peerAS);
+}
+
+// The bits of BITS, made room in for places below HOLDS.
+[[gnu::always_inline]] inline std::uint64_t *markRoom(std::vector<std::uint64_t> &bits, std::size_t holds)
+{
+    if (__builtin_expect(bits.size() * 64 < holds, 0))
+        bits.resize(std::max((holds + 63) / 64, 2 * bits.size()));
+    return bits.data();
+}
+
+// hold for links, calling MARK(place) for each link of the path but those
+// it begins with as the route before of its session did: SP, the head of
+// that route (null for none), whose links were noted. The path is of SIZE
+// ASNs, its last SAME those of the path H held; HEAD holds its first, its
+// own up to the first of those (which it holds too). Links of two of its
+// own ASNs, and the one into the ASNs in common, are looked up unless SP
+// has them; SP becomes the head.
+template <class Mark>
+[[gnu::always_inline]] inline void holdLinks(HeldPath &h, KeyIndex &index, SessionPath *sp, unsigned families,
+                                             const std::int64_t *head, std::size_t size, std::size_t same, Mark mark)
+{
+    std::int64_t *asns = h.asns;
+    std::uint32_t *places = h.places; // link I, of ASNs I - 1 and I, at SIZE - 1 - I
+    const std::size_t own = size - same;
+    const std::size_t count = own + (same != 0); // HEAD's ASNs
+    const std::size_t links = count - (count != 0); // links 1 to LINKS are HEAD's
+    for (std::size_t i = 0; i != own; ++i)
+        asns[size - 1 - i] = head[i];
+    h.n = size;
+    h.index = &index;
+    std::size_t i = 1;
+    if (sp != nullptr) {
+        std::size_t front = 0;
+        if (sp->index == &index && sp->families == families) {
+            const std::size_t most = std::min(count, sp->n);
+            while (front < most && head[front] == sp->asns[front])
+                ++front;
+        } else {
+            sp->index = &index;
+            sp->families = families;
+        }
+        if (__builtin_expect(sp->asns.size() < count, 0)) {
+            sp->asns.resize(HeldPath::most);
+            sp->places.resize(HeldPath::most);
+        }
+        const std::uint32_t *had = sp->places.data();
+        for (; i < front; ++i)
+            places[size - 1 - i] = had[i];
+        std::int64_t *hasASNs = sp->asns.data();
+        for (std::size_t k = front; k < count; ++k)
+            hasASNs[k] = head[k];
+        sp->n = count;
+        if (i <= links) {
+            std::uint32_t *has = sp->places.data();
+            PlaceLook look(index);
+            for (; i <= links; ++i) {
+                const std::uint32_t place = look.placeOf(index, linkKey(static_cast<ASN>(head[i - 1]), static_cast<ASN>(head[i])));
+                places[size - 1 - i] = place;
+                has[i] = place;
+                mark(place);
+            }
+        }
+    } else if (i <= links) {
+        PlaceLook look(index);
+        for (; i <= links; ++i) {
+            const std::uint32_t place = look.placeOf(index, linkKey(static_cast<ASN>(head[i - 1]), static_cast<ASN>(head[i])));
+            places[size - 1 - i] = place;
+            mark(place);
+        }
+    }
+    // The links in place, the ASNs in common's.
+    for (std::size_t e = 0; e + 1 < same; ++e)
+        mark(places[e]);
+}
+
+// holdLinks for a head (see sink.h): HEAD[0..N), its last ASN the one
+// before the last TAIL that H holds. First the ASNs it begins with as SP
+// does, whose links SP has and were noted; then the rest of the head, each
+// link looked up and put in SP; then every link from the first not noted
+// on, with its place in H, noted (a loop of its own, with little else to
+// hold).
+template <class Mark>
+[[gnu::always_inline]] inline void takeHeadLinks(HeldPath &h, KeyIndex &index, SessionPath &sp, unsigned families,
+                                                 const std::int64_t *head, std::size_t n, std::size_t tail, Mark &mark)
+{
+    const std::size_t size = n + tail;
+    std::int64_t *asns = h.asns + size - 1;      // ASN I of the path at -I
+    std::uint32_t *places = h.places + size - 1; // link I, of ASNs I - 1 and I, at -I
+    h.n = size;
+    if (__builtin_expect(sp.index != &index || sp.families != families, 0)) {
+        if (sp.asns.size() < HeldPath::most) {
+            sp.asns.resize(HeldPath::most);
+            sp.places.resize(HeldPath::most);
+        }
+        sp.index = &index;
+        sp.families = families;
+        sp.n = 0;
+    }
+    std::int64_t *spASNs = sp.asns.data();
+    std::uint32_t *spPlaces = sp.places.data();
+    const std::size_t most = std::min(n, sp.n);
+    // (The head's last ASN is H's already: writing it changes nothing.)
+    asns[0] = head[0];
+    std::size_t i = 1;
+    if (most != 0 && head[0] == spASNs[0])
+        for (; i < most && head[i] == spASNs[i]; ++i) {
+            asns[-std::ptrdiff_t(i)] = head[i];
+            places[-std::ptrdiff_t(i)] = spPlaces[i];
+        }
+    else
+        spASNs[0] = head[0];
+    const std::size_t front = i; // links from FRONT on are to be noted
+    if (i < n) {
+        PlaceLook look(index);
+        for (; i < n; ++i) {
+            const std::int64_t as = head[i];
+            asns[-std::ptrdiff_t(i)] = as;
+            spASNs[i] = as;
+            const std::uint32_t place = look.placeOf(index, linkKey(static_cast<ASN>(head[i - 1]), static_cast<ASN>(as)));
+            places[-std::ptrdiff_t(i)] = place;
+            spPlaces[i] = place;
+        }
+    }
+    sp.n = n;
+    for (const std::uint32_t *p = h.places, *end = places - front + 1; p < end; ++p)
+        mark(*p);
+}
+
+// Holds the path of SIZE ASNs in H, as hold does, and notes its keys as
+// notePlaces does. HEAD holds its first ASNs, its own up to its last SAME,
+// those of the path H held. (A head's routes are of one family:
+// notePlaces reads no path for them.)
+inline void holdAndNote(Feed &f, HeldPath &h, const std::int64_t *head, std::size_t size, std::size_t same, bool ipv4,
+                        bool ipv6)
+{
+    KeyIndex &index = indexFor(f, ipv4);
+    if (h.index != &index)
+        same = 0; // (only for a whole path: a head's tail is in H)
+    hold(h, index, f.transit, head, size, same);
+    notePlaces(f, h.places, keysOf(size, f.transit), ipv4, ipv6, head, size);
 }
 
 } // namespace
 
-void FeedTaker::take(const std::int64_t *asns, std::size_t n, bool ipv4, bool ipv6) const
+namespace {
+
+// FeedTaker::take for a path that the common way does not take: transit,
+// routes of both families, a path too long to hold (N > HeldPath::most).
+[[gnu::noinline]] void takeAnyPath(Feed &f, FeedInput &in, const std::int64_t *asns, std::size_t n, bool ipv4,
+                                   bool ipv6)
 {
-    Feed &f = *feed;
-    if (f.fullFeed) {
-        if (f.current == nullptr)
-            return;
-        SessionLinks &s = *f.current;
-        const unsigned families = unsigned(ipv4) | unsigned(ipv6) << 1;
-        s.routes |= families;
-        // A RIB gives a session the same path for prefix after prefix.
-        if (families == s.lastFamilies && s.last.size() == n && std::equal(asns, asns + n, s.last.begin()))
-            return;
-        s.last.assign(asns, asns + n);
-        s.lastFamilies = families;
-        if (ipv4)
-            noteKeys(f.keys, s.bits[0], asns, n, f.transit);
-        if (ipv6)
-            noteKeys(f.keys, s.bits[1], asns, n, f.transit);
+    HeldPath &h = *in.last;
+    if (n > HeldPath::most) {
+        // Too long to hold: its keys looked up one by one.
+        KeyIndex &index = indexFor(f, ipv4);
+        std::vector<std::uint32_t> places;
+        forEachPathKey(asns, n, f.transit, [&](std::uint64_t key) { places.push_back(placeOf(index, key)); });
+        notePlaces(f, places.data(), places.size(), ipv4, ipv6, asns, n);
+        h.n = 0;
+        h.index = nullptr;
         return;
     }
-    if (ipv4)
-        notePeerPath(f.peerLinks[0], asns, n, f.peerAS);
-    if (ipv6 && (f.eachFamily || !ipv4))
-        notePeerPath(f.peerLinks[f.eachFamily ? 1 : 0], asns, n, f.peerAS);
+    std::size_t same = 0;
+    while (same < n && same < h.n && asns[n - 1 - same] == h.asns[same])
+        ++same;
+    holdAndNote(f, h, asns, n, same, ipv4, ipv6);
 }
+
+// FeedTaker::takeHead for a head that the common way does not take:
+// transit, or with --full-feed a route of no session.
+[[gnu::noinline]] void takeAnyHead(Feed &f, FeedInput &in, const std::int64_t *asns, std::size_t n, std::size_t tail,
+                                   bool ipv4, bool ipv6)
+{
+    HeldPath &h = *in.shared;
+    // The shared path's last TAIL ASNs, and the head's last before them;
+    // for transit, the one before that too.
+    const std::size_t size = n + tail;
+    std::size_t same = std::min(tail + 1, h.n);
+    if (f.transit && same < size && same < h.n && asns[size - 1 - same] == h.asns[same])
+        ++same;
+    holdAndNote(f, h, asns, size, same, ipv4, ipv6);
+}
+
+// The path of the session of the routes that follow, in IN: none (a
+// scratch one, never begun as) where records name their peers.
+inline SessionPath &sessionPath(FeedInput &in)
+{
+    if (__builtin_expect(in.current != nullptr, 1))
+        return in.current->path;
+    in.noSession.n = 0;
+    return in.noSession;
+}
+
+} // namespace
+
+template <bool full>
+void FeedTaker<full>::take(const std::int64_t *asns, std::size_t n, bool ipv4, bool ipv6) const
+{
+    Feed &f = *feed;
+    FeedInput &in = *input;
+    in.headLast = false;
+    if (__builtin_expect(f.transit || ipv4 == ipv6 || n > HeldPath::most || (full && f.current == nullptr), 0))
+        return takeAnyPath(f, in, asns, n, ipv4, ipv6);
+    HeldPath &h = *in.last;
+    KeyIndex &index = full ? f.keys : f.peerLinks[!ipv4 && f.eachFamily].index;
+    // The ASNs it ends with that the path taken last ends with.
+    std::size_t same = 0;
+    if (h.index == &index)
+        while (same < n && same < h.n && asns[n - 1 - same] == h.asns[same])
+            ++same;
+    const unsigned families = ipv4 ? fullIPv4 : fullIPv6;
+    if constexpr (full) {
+        SessionLinks *s = f.current;
+        s->routes |= families;
+        std::uint64_t *b = markRoom(s->bits[ipv6], f.keys.keys.size() + n);
+        holdLinks(h, index, &sessionPath(in), families, asns, n, same,
+                  [b](std::uint32_t place) { b[place / 64] |= std::uint64_t(1) << (place % 64); });
+    } else {
+        PeerMarks marks(f.peerLinks[!ipv4 && f.eachFamily], f.peerAS);
+        holdLinks(h, index, &sessionPath(in), families, asns, n, same, [&marks](std::uint32_t place) { marks.add(place); });
+    }
+}
+
+template <bool full>
+void FeedTaker<full>::takeHead(const std::int64_t *asns, std::size_t n, std::size_t tail, bool ipv4, bool ipv6) const
+{
+    Feed &f = *feed;
+    FeedInput &in = *input;
+    in.headLast = true;
+    // (A RIB record's routes are of one family.)
+    if (__builtin_expect(f.transit || (full && f.current == nullptr), 0))
+        return takeAnyHead(f, in, asns, n, tail, ipv4, ipv6);
+    HeldPath &h = *in.shared;
+    KeyIndex &index = full ? f.keys : f.peerLinks[!ipv4 && f.eachFamily].index;
+    const unsigned families = ipv4 ? fullIPv4 : fullIPv6;
+    if constexpr (full) {
+        SessionLinks *s = f.current;
+        s->routes |= families;
+        std::uint64_t *b = markRoom(s->bits[ipv6], f.keys.keys.size() + n);
+        auto mark = [b](std::uint32_t place) { b[place / 64] |= std::uint64_t(1) << (place % 64); };
+        takeHeadLinks(h, index, sessionPath(in), families, asns, n, tail, mark);
+    } else {
+        PeerMarks marks(f.peerLinks[!ipv4 && f.eachFamily], f.peerAS);
+        auto mark = [&marks](std::uint32_t place) { marks.add(place); };
+        takeHeadLinks(h, index, sessionPath(in), families, asns, n, tail, mark);
+    }
+}
+
+template struct FeedTaker<true>;
+template struct FeedTaker<false>;
+
+namespace {
+
+// Adds to INTO each bit set in BITS.
+void addBits(std::vector<std::uint64_t> &into, const std::vector<std::uint64_t> &bits)
+{
+    if (into.size() < bits.size())
+        into.resize(bits.size());
+    for (std::size_t w = 0; w != bits.size(); ++w)
+        into[w] |= bits[w];
+}
+
+// Calls TAKE(place) for each bit set in BITS.
+template <class Take>
+void forEachBit(const std::vector<std::uint64_t> &bits, Take take)
+{
+    for (std::size_t w = 0; w != bits.size(); ++w)
+        for (std::uint64_t word = bits[w]; word != 0; word &= word - 1)
+            take(64 * w + static_cast<std::size_t>(__builtin_ctzll(word)));
+}
+
+} // namespace
 
 bool endFeedInput(Feed &f, LinkSet &ipv6Links, std::uint64_t &sessions4, std::uint64_t &sessions6)
 {
@@ -266,6 +629,12 @@ bool endFeedInput(Feed &f, LinkSet &ipv6Links, std::uint64_t &sessions4, std::ui
     const bool judged = f.ribs.records != 0;
     if (judged) {
         const auto full = fullFeeds(f.ribs, f.share);
+        // Where the keys of each family go: the table, or with
+        // --each-family IPv6's apart; those of every session at once,
+        // or with --min-peers each with the session's peer AS.
+        std::vector<std::uint64_t> taken[2];
+        std::vector<std::uint32_t> placeIn[2]; // with --min-peers, each key's place among the links with peers, + 1
+        const std::vector<std::uint64_t> &keys = f.keys.keys;
         for (std::size_t place = 0; place != f.sessions.size(); ++place) {
             const SessionKey &key = f.sessionKeys[place];
             const SessionLinks &s = f.sessions[place];
@@ -275,24 +644,30 @@ bool endFeedInput(Feed &f, LinkSet &ipv6Links, std::uint64_t &sessions4, std::ui
                 if ((families >> i & 1) == 0)
                     continue;
                 ++(i == 0 ? sessions4 : sessions6);
-                // Each key of the session, in this family, where it goes.
-                const std::vector<std::uint64_t> &bits = s.bits[i];
-                for (std::size_t w = 0; w != bits.size(); ++w)
-                    for (std::uint64_t word = bits[w]; word != 0; word &= word - 1) {
-                        const std::uint64_t k = f.keys.keys[64 * w + __builtin_ctzll(word)];
-                        const ASN a = static_cast<ASN>(static_cast<std::uint32_t>(k >> 32)),
-                                  b = static_cast<ASN>(static_cast<std::uint32_t>(k));
-                        if (f.minPeers != 0)
-                            addPeer(f.peerLinks[i == 1 && f.eachFamily], k, key.as);
-                        else if (i == 1 && f.eachFamily)
-                            ipv6Links.keys.insert(k);
-                        else if (f.transit)
-                            insertNeighbor(a, b);
-                        else
-                            recordLink(a, b);
-                    }
+                const int to = i == 1 && f.eachFamily;
+                if (f.minPeers == 0) {
+                    addBits(taken[to], s.bits[i]);
+                    continue;
+                }
+                PeerLinks &links = f.peerLinks[to];
+                std::vector<std::uint32_t> &in = placeIn[to];
+                in.resize(keys.size());
+                forEachBit(s.bits[i], [&](std::size_t k) {
+                    if (in[k] == 0)
+                        in[k] = placeOf(links.index, keys[k]) + 1;
+                    addPeerAt(links, in[k] - 1, key.as);
+                });
             }
         }
+        forEachBit(taken[0], [&](std::size_t k) {
+            const ASN a = static_cast<ASN>(static_cast<std::uint32_t>(keys[k] >> 32)),
+                      b = static_cast<ASN>(static_cast<std::uint32_t>(keys[k]));
+            if (f.transit)
+                insertNeighbor(a, b);
+            else
+                recordLink(a, b);
+        });
+        forEachBit(taken[1], [&](std::size_t k) { ipv6Links.keys.insert(keys[k]); });
     }
     f.ribs = RibPrefixes{};
     f.keys = KeyIndex{};

@@ -160,8 +160,12 @@ bool readDump(Input &in, const Settings &settings, Progress &progress)
     const unsigned workers = !inputCompressed(in) && !settings.eachFamily && !feeding() ? settings.threads : 1;
     bool ok;
     if (feeding()) {
-        PathSink<FeedTaker> sink(FeedTaker{&feed});
-        ok = readMRT(in, state, settings.select, sink, &progress);
+        FeedInput taken;
+        auto read = [&](auto taker) {
+            PathSink<decltype(taker)> sink(taker);
+            return readMRT(in, state, settings.select, sink, &progress);
+        };
+        ok = feed.fullFeed ? read(FeedTaker<true>{&feed, &taken}) : read(FeedTaker<false>{&feed, &taken});
     } else if (workers > 1) {
         progress.unit = "records";
         ok = readMRTOnThreads(
@@ -255,7 +259,7 @@ bool readRecordsInto(Input &in, const Settings &settings, Progress &progress, co
                 PeerAddress address;
                 if (sessionRecord(line, all, as, address, ipv6) != Announced::Route)
                     return; // chosen, so a route record: never
-                taker.session(as, address);
+                taker.session(as, address, noPeerRef);
             }
             taker.take(path.data(), n, !ipv6, ipv6);
             routes6 += ipv6;
@@ -291,8 +295,11 @@ bool readRecordsInto(Input &in, const Settings &settings, Progress &progress, co
 // threads to spare, through the table's own thread.
 bool readRecords(Input &in, const Settings &settings, Progress &progress)
 {
-    if (feeding())
-        return readRecordsInto(in, settings, progress, FeedTaker{&feed}, [] {});
+    if (feeding()) {
+        FeedInput taken;
+        return feed.fullFeed ? readRecordsInto(in, settings, progress, FeedTaker<true>{&feed, &taken}, [] {})
+                             : readRecordsInto(in, settings, progress, FeedTaker<false>{&feed, &taken}, [] {});
+    }
     const DirectTaker direct{settings.transit};
     if (settings.threads <= 1)
         return withFamilies(settings, direct,

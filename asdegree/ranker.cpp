@@ -274,6 +274,16 @@ void recordTransitPath(const std::int64_t *asns, std::size_t n)
     keepRecorded(asns, n);
 }
 
+void recordTransitHead(const std::int64_t *asns, std::size_t n)
+{
+    KeyLook look(knownLinks);
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        recordTransit(static_cast<ASN>(asns[i]), static_cast<ASN>(asns[i - 1]), look);
+        recordTransit(static_cast<ASN>(asns[i]), static_cast<ASN>(asns[i + 1]), look);
+    }
+    recordedLength = 0; // the next path has no recorded one to compare with
+}
+
 namespace {
 
 // What each thread that notes paths keeps: the links it has seen (the key

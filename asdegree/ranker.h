@@ -52,6 +52,11 @@ void forgetRecordedPath();
 // readTransitLine does those of a line.
 void recordTransitPath(const std::int64_t *asns, std::size_t n);
 
+// Records the transit neighbours of the ASNs between two others of
+// ASNS[0..N), the head of a path decoded from a route (see sink.h) whose
+// other transit neighbours have been recorded.
+void recordTransitHead(const std::int64_t *asns, std::size_t n);
+
 // For paths decoded on several threads at once: notePath and
 // noteTransitPath, on any thread, do what recordPath and recordTransitPath
 // do, but each thread keeps the links it has seen in a set of its own and
@@ -65,7 +70,9 @@ void recordTransitPath(const std::int64_t *asns, std::size_t n);
 // above 2147483647.
 void notePath(const std::int64_t *asns, std::size_t n);
 void noteTransitPath(const std::int64_t *asns, std::size_t n);
-// notePath for the head of a path, as recordHead records one.
+// notePath for the head of a path, as recordHead records one; a head's
+// transit neighbours are noted as a path's are (noteTransitPath compares
+// no path with the one before).
 void noteHead(const std::int64_t *asns, std::size_t n);
 void passOnLinks();
 void recordPassedLinks();

@@ -31,31 +31,44 @@
 // go to prefixes of each family (only FamilyTaker and FeedTaker ask), and
 // done() comes after each block of records a decoding thread has handed
 // on. One that wantsSession (FeedTaker, feed.h) is told the session of the
-// routes that follow, and the entries of RIB records. DirectTaker and
-// ThreadTaker also take a path's head (sink.h), but for transit: its links
-// are those of the head's ASNs, the rest handed on before.
+// routes that follow, and the entries of RIB records. DirectTaker,
+// ThreadTaker and FeedTaker also take a path's head (sink.h): for links,
+// those of the head's ASNs are new, for transit those of the ASNs between
+// two of them; one that countsTails (FeedTaker) is told the tail.
 
 struct DirectTaker {
     static constexpr bool wantsSession = false;
+    static constexpr bool countsTails = false;
     bool transit = false;
     void take(const std::int64_t *asns, std::size_t n, bool = true, bool = false) const
     {
         transit ? recordTransitPath(asns, n) : recordPath(asns, n);
     }
-    bool takesHeads() const { return !transit; }
-    void takeHead(const std::int64_t *asns, std::size_t n) const { recordHead(asns, n); }
+    bool takesHeads() const { return true; }
+    std::size_t sharedInHead() const { return transit ? 2 : 1; }
+    void takeHead(const std::int64_t *asns, std::size_t n, std::size_t, bool, bool) const
+    {
+        transit ? recordTransitHead(asns, n) : recordHead(asns, n);
+    }
+    void keepShared() const {}
     void done() const {}
 };
 
 struct ThreadTaker {
     static constexpr bool wantsSession = false;
+    static constexpr bool countsTails = false;
     bool transit = false;
     void take(const std::int64_t *asns, std::size_t n, bool = true, bool = false) const
     {
         transit ? noteTransitPath(asns, n) : notePath(asns, n);
     }
-    bool takesHeads() const { return !transit; }
-    void takeHead(const std::int64_t *asns, std::size_t n) const { noteHead(asns, n); }
+    bool takesHeads() const { return true; }
+    std::size_t sharedInHead() const { return transit ? 2 : 1; }
+    void takeHead(const std::int64_t *asns, std::size_t n, std::size_t, bool, bool) const
+    {
+        transit ? noteTransitPath(asns, n) : noteHead(asns, n);
+    }
+    void keepShared() const {}
     void done() const { passOnLinks(); }
 };
 
@@ -64,6 +77,12 @@ template <class Taker, class = void>
 struct TakesHeads : std::false_type {};
 template <class Taker>
 struct TakesHeads<Taker, std::void_t<decltype(&Taker::takeHead)>> : std::true_type {};
+
+// Whether TAKER is told the tail of a path's head.
+template <class Taker, class = void>
+struct CountsTails : std::false_type {};
+template <class Taker>
+struct CountsTails<Taker, std::enable_if_t<Taker::countsTails>> : std::true_type {};
 
 // The table's own thread, while routes are read with threads to spare:
 // the paths go to it in batches, each path its length and then its ASNs,
@@ -196,28 +215,40 @@ struct PathSink : SinkBase {
             return taker.takesHeads();
         return false;
     }
-    void endHead(Path &p, std::size_t n, std::uint64_t, std::uint64_t)
+    std::size_t sharedInHead() const
     {
         if constexpr (mayTakeHeads)
-            taker.takeHead(p.begin, n);
+            return taker.sharedInHead();
+        return 1;
     }
+    void endHead(Path &p, std::size_t n, std::size_t tail, std::uint64_t ipv4, std::uint64_t ipv6)
+    {
+        if constexpr (mayTakeHeads)
+            taker.takeHead(p.begin, n, tail, ipv4 != 0, ipv6 != 0);
+    }
+    void keepShared()
+    {
+        if constexpr (mayTakeHeads)
+            taker.keepShared();
+    }
+    static constexpr bool countsTails = CountsTails<Taker>::value;
     void batchDone() { taker.done(); }
 
     static constexpr bool countsSessions = Taker::wantsSession, countsRibs = Taker::wantsSession;
-    void session(std::uint32_t as, const PeerAddress &address)
+    void session(std::uint32_t as, const PeerAddress &address, PeerRef peer)
     {
         if constexpr (Taker::wantsSession)
-            taker.session(as, address);
+            taker.session(as, address, peer);
     }
     void ribRecord()
     {
         if constexpr (Taker::wantsSession)
             taker.ribRecord();
     }
-    void ribEntry(std::uint32_t as, const PeerAddress &address, bool ipv6)
+    void ribEntry(std::uint32_t as, const PeerAddress &address, bool ipv6, PeerRef peer)
     {
         if constexpr (Taker::wantsSession)
-            taker.ribEntry(as, address, ipv6);
+            taker.ribEntry(as, address, ipv6, peer);
     }
 };
 

@@ -126,7 +126,7 @@ struct SessionSink : SinkBase {
     }
 
     static constexpr bool countsSessions = true;
-    void session(std::uint32_t as, const PeerAddress &a)
+    void session(std::uint32_t as, const PeerAddress &a, PeerRef)
     {
         peerAS = as;
         address = a;
@@ -134,7 +134,7 @@ struct SessionSink : SinkBase {
     void withdrawn(std::uint64_t n) { counts().withdrawals += n; }
     static constexpr bool countsRibs = true;
     void ribRecord() { ribs.record(); }
-    void ribEntry(std::uint32_t as, const PeerAddress &a, bool ipv6) { ribs.entry(as, a, ipv6); }
+    void ribEntry(std::uint32_t as, const PeerAddress &a, bool ipv6, PeerRef) { ribs.entry(as, a, ipv6); }
 };
 
 #endif

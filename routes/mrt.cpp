@@ -95,6 +95,7 @@ bool readPeerTable(MRTState &state, const Selection &select, const Byte *rec, st
 {
     const Byte *p = rec + mrtHeader, *end = rec + size;
     PeerTable &peers = state.peers;
+    peers.number = ++state.peerTables;
     peers.as.clear();
     peers.address.clear();
     peers.chosen.clear();

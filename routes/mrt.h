@@ -24,8 +24,9 @@
 #include "sink.h"
 
 // The peers of a PEER_INDEX_TABLE: the AS and address of each, and whether
-// the selection chooses its routes.
+// the selection chooses its routes; the table's number in its input.
 struct PeerTable {
+    std::uint32_t number = 0; // 1 for the first table read, 0 for none
     std::vector<std::uint32_t> as;
     std::vector<PeerAddress> address;
     std::vector<unsigned char> chosen;
@@ -45,7 +46,14 @@ struct MRTState {
     std::uint64_t unselectedRoutes = 0;  // routes passed over for their family or peer
     std::uint64_t otherRecords = 0;    // records of kinds that carry no route
     std::uint64_t unassignedCuts = 0;  // paths --sanitize cut at an ASN no registry gave out
+    std::uint32_t peerTables = 0;      // PEER_INDEX_TABLEs read
 };
+
+// The ref (see sink.h) of the peer at INDEX in TABLE.
+inline PeerRef peerRef(const PeerTable &table, unsigned index)
+{
+    return PeerRef(table.number) << 32 | index;
+}
 
 // Counts in STATE the malformed record at byte AT, and keeps where the
 // first in the input is, in whatever order records are decoded.

@@ -110,27 +110,33 @@ struct KeptASNs {
         more->push_back(as);
     }
 
-    // How many of the N ASNs of the path sanitizing keeps.
-    std::size_t sanitized(std::size_t n) const { return sanitizedLength(n <= held ? asns : more->data(), n); }
-
-    // The same, where the path also ends before an ASN that ASSIGNED does
-    // not hold; counts in UNASSIGNED a path cut there.
-    [[gnu::noinline]] std::size_t sanitized(std::size_t n, const AssignedASNs &assigned, std::uint64_t &unassigned) const
-    {
-        return sanitizedLength(n <= held ? asns : more->data(), n, &assigned, unassigned);
-    }
+    // The N ASNs kept.
+    const std::int64_t *data(std::size_t n) const { return n <= held ? asns : more->data(); }
 };
 
 // A path as it is walked: the last ASN handed on (at first one above any
 // ASN handed on, so that the first is never taken for a repeat), whether
 // the path has ended, and how many ASNs it has; with sanitize, where its
-// ASNs are kept. Scalars only, so that they stay in registers.
+// ASNs are kept, a bit for each of them (by its last six bits), the bits
+// found set again (where an ASN may stand twice), and where the first
+// reserved one stands (~0 for none). Scalars only, so that they stay in
+// registers.
 struct PathWalk {
     std::uint32_t last = ~std::uint32_t(0);
     bool ended = false;
     std::size_t count = 0;
     KeptASNs *kept = nullptr;
+    std::uint64_t seen = 0, again = 0;
+    std::size_t reserved = ~std::size_t(0);
 };
+
+// True if AS, at most 2147483647, is reserved (see reservedASN).
+inline bool reservedWalkedASN(std::uint32_t as)
+{
+    constexpr std::uint32_t runFirst = reservedRanges[2].first,
+                            runLast = reservedRanges[std::size(reservedRanges) - 1].last;
+    return as - runFirst <= runLast - runFirst || as == reservedRanges[1].first || as == reservedRanges[0].first;
+}
 
 // Hands AS on to PATH as its next ASN, unless it repeats the one before; an
 // ASN above 2147483647 ends the path.
@@ -143,12 +149,64 @@ template <bool sanitize, class Path>
     }
     if (as == w.last)
         return;
-    if (sanitize)
+    if (sanitize) {
         w.kept->keep(w.count, as);
+        const std::uint64_t bit = std::uint64_t(1) << (as & 63);
+        w.again |= w.seen & bit;
+        w.seen |= bit;
+        if (__builtin_expect(reservedWalkedASN(as), 0) && w.reserved > w.count)
+            w.reserved = w.count;
+    }
     ++w.count;
     path.asn(as);
     w.last = as;
 }
+
+// The first of the ASNS before CUT that ASSIGNED does not hold, if any,
+// else CUT; a path cut there, before the end N, counted in UNASSIGNED as
+// sanitizedLength counts it. Out of line: --assigned is for few runs.
+[[gnu::noinline]] inline std::size_t cutUnassigned(const std::int64_t *asns, std::size_t cut, std::size_t n,
+                                                   const AssignedASNs &assigned, std::uint64_t &unassigned)
+{
+    for (std::size_t i = 0; i != cut; ++i)
+        if (!assignedASN(assigned, static_cast<std::uint32_t>(asns[i]))) {
+            cut = i;
+            break;
+        }
+    if (cut < n)
+        countUnassignedCut(asns[cut], &assigned, unassigned);
+    return cut;
+}
+
+// What sanitizing keeps of the walk W: nothing if it has a LOOP; else all
+// up to the first of its first N ASNs that is reserved or, with ASSIGNED,
+// not given out by it (ASNS, its ASNs, are read only then), or all W.count
+// if none is. What sanitizedLength keeps, counted in UNASSIGNED as it
+// counts.
+[[gnu::always_inline]] inline std::size_t sanitizedWalk(const PathWalk &w, bool loop, std::size_t n,
+                                                        const AssignedASNs *assigned, std::uint64_t *unassigned,
+                                                        const std::int64_t *asns)
+{
+    if (__builtin_expect(loop, 0))
+        return assigned != nullptr ? loopKept(asns[0], assigned, unassigned) : 0;
+    std::size_t cut = std::min(w.reserved, n);
+    if (__builtin_expect(assigned != nullptr, 0))
+        cut = cutUnassigned(asns, cut, n, *assigned, *unassigned);
+    return cut == n ? w.count : cut;
+}
+
+// What sanitizing keeps of the whole walk W (all of it without SANITIZE).
+template <bool sanitize>
+[[gnu::always_inline]] inline std::size_t keptOfWalk(const PathWalk &w, const AssignedASNs *assigned,
+                                                     std::uint64_t *unassigned)
+{
+    if (!sanitize)
+        return w.count;
+    const std::int64_t *asns = w.kept->data(w.count);
+    const bool loop = w.again != 0 && hasLoop(asns, w.count);
+    return sanitizedWalk(w, loop, w.count, assigned, unassigned, asns);
+}
+
 
 // Hands on the AS_SEQUENCE segments of [P, P + LENGTH) up to the first
 // segment of another type. The segments have been checked.
@@ -225,24 +283,34 @@ template <bool sanitize, unsigned width, bool checksAssigned = false, class Sink
     // through stays in registers.
     auto path = sink.beginPath(a.asPathLength + a.as4PathLength);
     walkRoute<sanitize, width>(path, w, a, damaged);
-    if constexpr (checksAssigned)
-        sink.endPath(path, kept.sanitized(w.count, *assigned, *unassigned), ipv4, ipv6);
-    else
-        sink.endPath(path, sanitize ? kept.sanitized(w.count) : w.count, ipv4, ipv6);
+    sink.endPath(path, keptOfWalk<sanitize>(w, checksAssigned ? assigned : nullptr, unassigned), ipv4, ipv6);
 }
 
 // The paths to one prefix mostly end alike: the same ASes from the
 // origin up to where the peers' ways part. For a sink that takes a path's
-// head (see sink.h), the entries of a RIB record are walked only as far
-// as their AS_PATH differs from that of a path handed on before in the
-// record: SHARED holds that path, its ASNs as the record has them (one
-// AS_SEQUENCE segment of 4-byte ASNs, N of them), and how many of them,
-// counted from the last back, stand from where its walk ended on (an ASN
-// above 2147483647 ends a path; 0 if it ran to the end). Every pair of
-// neighbours of its walk has been handed on.
+// head (see sink.h), the entries of a RIB record are walked only as far as
+// their AS_PATH differs from that of the record's shared path, one handed
+// on before in the record: SHARED holds it, its ASNs as the record has
+// them (one AS_SEQUENCE segment of 4-byte ASNs, N of them), how many of
+// them, counted from the last back, stand from where its walk ended on (an
+// ASN above 2147483647 ends a path; 0 if it ran to the end), and, for a
+// sink that counts tails, which of them its walk handed on: bit F of
+// PASSED stands for the ASN F places before the last, set for a repeat and
+// for each ASN from where the walk ended on. Every pair of neighbours of
+// its walk has been handed on, and with --sanitize it was kept whole and
+// ran to its end.
 struct SharedPath {
     const Byte *asns = nullptr;
     std::size_t n = 0, cutFromEnd = 0;
+    std::uint64_t passed = 0;
+};
+
+// What the walk of a record's heads needs beside its sink, with
+// --sanitize: the ASNs that registries gave out (null for all), and where a
+// path cut at one they did not is counted.
+struct HeadWalk {
+    const AssignedASNs *assigned = nullptr;
+    std::uint64_t *unassigned = nullptr;
 };
 
 // How many ASNs the ASNs of 4 bytes A[0..N) end with that B[0..M) ends
@@ -269,44 +337,130 @@ struct SharedPath {
     return same / 4;
 }
 
-// handPath<false, 4> for a sink that takes a path's head, SHARED the path
-// of the record handed on before: a path of one AS_SEQUENCE segment whose
-// ASNs end as SHARED's do is walked up to the first of the ASNs they have
-// in common, and handed on as a head (endHead): its pairs of neighbours
-// from there on were those of SHARED's walk. Any path of that form
-// becomes SHARED.
-template <class Sink>
-[[gnu::always_inline]] inline void handSharedPath(Sink &sink, const Attributes &a, bool &damaged, std::uint64_t ipv4,
-                                                  std::uint64_t ipv6, SharedPath &shared)
+// The bits below bit N, N at most 64.
+inline std::uint64_t lowBits(std::size_t n)
 {
+    return n >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << n) - 1;
+}
+
+// True if one of the ASNs H[0..N) stands among the ASNs of 4 bytes
+// T[0..M), as a record has them.
+inline bool standsAmong(const std::int64_t *h, std::size_t n, const Byte *t, std::size_t m)
+{
+    for (std::size_t i = 0; i != n; ++i)
+        for (std::size_t j = 0; j != m; ++j)
+            if (get32(t + 4 * j) == std::uint64_t(h[i]))
+                return true;
+    return false;
+}
+
+// A bit for each of the ASNs of 4 bytes T[0..M) (by its last six bits, in
+// its last byte), as PathWalk has them.
+inline std::uint64_t bitsOf(const Byte *t, std::size_t m)
+{
+    std::uint64_t bits = 0;
+    for (std::size_t j = 0; j != m; ++j)
+        bits |= std::uint64_t(1) << (t[4 * j + 3] & 63);
+    return bits;
+}
+
+// handPath<SANITIZE, 4>, with the ASNs given out of H.
+template <bool sanitize, class Sink>
+[[gnu::always_inline]] inline void handWholePath(Sink &sink, const Attributes &a, bool &damaged, std::uint64_t ipv4,
+                                                 std::uint64_t ipv6, const HeadWalk &h)
+{
+    if (sanitize && h.assigned != nullptr)
+        handPath<true, 4, true>(sink, a, damaged, ipv4, ipv6, h.assigned, h.unassigned);
+    else
+        handPath<sanitize, 4>(sink, a, damaged, ipv4, ipv6);
+}
+
+// handWholePath for a sink that takes a path's head, SHARED the record's
+// shared path: a path of one AS_SEQUENCE segment whose ASNs end as SHARED's
+// do is walked up to the first of the ASNs they have in common (and on
+// into them, to hold REACH of them, or all if fewer), and handed on as a
+// head (endHead): its pairs of neighbours from there on were those of
+// SHARED's walk. A path of that form handed on whole becomes SHARED, and
+// so does a head; with SANITIZE, only one that sanitizing keeps whole and
+// that runs to its end. Sanitizing a head needs no more than the head:
+// the ASNs in common hold none that sanitizing cuts at, and none twice
+// (the shared path was kept whole), so the path is cut where its head is,
+// and has a loop where an ASN of its head stands twice or one of its own
+// stands in the rest; where the bits of the walk say one may.
+template <bool sanitize, std::size_t reach, class Sink>
+[[gnu::always_inline]] inline void handSharedPath(Sink &sink, const Attributes &a, bool &damaged, std::uint64_t ipv4,
+                                                  std::uint64_t ipv6, SharedPath &shared, const HeadWalk &h)
+{
+    constexpr bool tails = Sink::countsTails;
     const Byte *p = a.asPath;
-    // (A route without AS_PATH has a length of 0 here.)
-    if (a.asPathLength < 2 || a.asPathLength != 2 + 4 * std::size_t(p[1]) || p[0] != asSequence)
-        return handPath<false, 4>(sink, a, damaged, ipv4, ipv6);
+    // (A route without AS_PATH has a length of 0 here.) The ASNs a walk
+    // passed over are told of for 64 at most.
+    if (a.asPathLength < 2 || a.asPathLength != 2 + 4 * std::size_t(p[1]) || p[0] != asSequence || (tails && p[1] > 64))
+        return handWholePath<sanitize>(sink, a, damaged, ipv4, ipv6, h);
     const std::size_t n = p[1];
     const Byte *asns = p + 2;
     std::size_t same = shared.asns != nullptr ? sharedASNs(asns, n, shared.asns, shared.n) : 0;
     if (same <= shared.cutFromEnd)
         same = 0; // the walk of SHARED ended before the ASNs in common
-    const std::size_t walked = same != 0 ? n - same + 1 : n;
     PathWalk w;
+    KeptASNs kept;
+    if (sanitize)
+        w.kept = &kept;
+    std::uint64_t passed = 0; // as SharedPath's, for the ASNs walked
     auto path = sink.beginPath(a.asPathLength);
-    for (std::size_t i = 0; i != walked; ++i) {
-        putASN<false>(path, w, get32(asns + 4 * i));
-        if (w.ended) {
-            shared = {asns, n, n - i};
-            sink.endPath(path, w.count, ipv4, ipv6);
+    // Walks the ASN at I: false if it ended the path.
+    auto step = [&](std::size_t i) __attribute__((always_inline)) {
+        const std::size_t before = w.count;
+        putASN<sanitize>(path, w, get32(asns + 4 * i));
+        if (tails && w.count == before)
+            passed |= std::uint64_t(1) << (n - 1 - i);
+        return !w.ended;
+    };
+    // The path handed on whole, its walk ended at I (N if it ran to the end).
+    auto whole = [&](std::size_t i) __attribute__((always_inline)) {
+        const std::size_t keep = keptOfWalk<sanitize>(w, h.assigned, h.unassigned);
+        sink.endPath(path, keep, ipv4, ipv6);
+        if (!sanitize || (keep == w.count && i == n)) {
+            shared = {asns, n, n - i, tails ? passed | lowBits(n - i) : 0};
+            sink.keepShared();
+        }
+    };
+    // Up to the first ASN in common, if any.
+    const std::size_t walked = same != 0 ? n - same + 1 : n;
+    std::size_t i = 0;
+    for (; i != walked; ++i)
+        if (!step(i))
+            return whole(i);
+    if (same == 0)
+        return whole(n);
+    // The first ASN in common stands last in the walk so far, handed on
+    // there or a repeat of the head's last; the head goes on as far as the
+    // sink asks.
+    const std::size_t atFirst = w.count;
+    if (reach > 1)
+        for (; i != n && w.count < atFirst + reach - 1; ++i)
+            if (!step(i))
+                return whole(i);
+    if (sanitize) {
+        const std::int64_t *walkedASNs = kept.data(w.count);
+        const std::size_t own = atFirst - 1; // its own ASNs, but one the first in common repeats
+        const bool loop = (w.again | (w.seen & bitsOf(asns + 4 * i, n - i))) != 0 &&
+                          (hasLoop(walkedASNs, w.count) || standsAmong(walkedASNs, own, asns + 4 * i, n - i));
+        const std::size_t keep = sanitizedWalk(w, loop, own, h.assigned, h.unassigned, walkedASNs);
+        if (keep != w.count) {
+            sink.endPath(path, keep, ipv4, ipv6); // cut in its head: all it keeps was walked
             return;
         }
     }
-    if (same != 0) {
-        // Its walk ends where SHARED's does, as many ASNs from the end.
-        shared = {asns, n, shared.cutFromEnd};
-        sink.endHead(path, w.count, ipv4, ipv6);
-    } else {
-        shared = {asns, n, 0};
-        sink.endPath(path, w.count, ipv4, ipv6);
-    }
+    // The walk of the rest: the shared path's from the same place on.
+    const std::size_t rest = n - i;
+    const std::uint64_t restPassed = tails ? shared.passed & lowBits(rest) : 0;
+    std::size_t tail = tails ? rest : 0;
+    for (std::uint64_t x = restPassed; x != 0; x &= x - 1)
+        --tail; // few are passed over, most often none
+    shared = {asns, n, shared.cutFromEnd, restPassed | passed};
+    sink.endHead(path, w.count, tail, ipv4, ipv6);
+    sink.keepShared();
 }
 
 // One record being decoded: its sink, and what it has shown.
@@ -330,7 +484,7 @@ template <class Sink>
 inline bool sessionChosen(Record<Sink> &r, std::uint32_t as, const Byte *address, bool ipv6)
 {
     if constexpr (Sink::countsSessions)
-        r.sink.session(as, address != nullptr ? addressAt(address, ipv6) : PeerAddress{});
+        r.sink.session(as, address != nullptr ? addressAt(address, ipv6) : PeerAddress{}, noPeerRef);
     if (!peerSelected(r.select, as))
         return false;
     return !selectsPeerAddress(r.select) ||
@@ -448,7 +602,7 @@ void tableDumpPaths(Record<Sink> &r, const Byte *p, const Byte *end, unsigned su
     }
     if constexpr (Sink::countsRibs) {
         r.sink.ribRecord();
-        r.sink.ribEntry(get16(p + fixed - 2), addressAt(p + fixed - 2 - address, ipv6), ipv6);
+        r.sink.ribEntry(get16(p + fixed - 2), addressAt(p + fixed - 2 - address, ipv6), ipv6, noPeerRef);
     }
     if (!r.counting && !sessionChosen(r, get16(p + fixed - 2), p + fixed - 2 - address, ipv6)) {
         ++r.state.unselectedRecords;
@@ -471,17 +625,22 @@ void tableDumpPaths(Record<Sink> &r, const Byte *p, const Byte *end, unsigned su
 
 // ribPaths' entries, ENTRIES of them from P on, each FIXED bytes before its
 // attributes' length, for a sink that takes heads where the record is
-// chosen, its family too, and nothing is sanitized: what ribPaths does then,
-// with its counts kept in registers and none of the cases it cannot meet.
-template <class Sink>
+// chosen, its family too: what ribPaths does then, with SANITIZE what
+// --sanitize asks, its counts kept in registers and none of the cases it
+// cannot meet; REACH is the sink's sharedInHead().
+template <bool sanitize, std::size_t reach, class Sink>
 [[gnu::noinline]] void ribHeads(Record<Sink> &r, const Byte *p, const Byte *end, unsigned entries, std::size_t fixed,
                                 bool ipv6)
 {
-    const unsigned char *chosen = r.state.peers.chosen.data();
-    const std::size_t peers = r.state.peers.chosen.size();
+    const PeerTable &table = r.state.peers;
+    const unsigned char *chosen = table.chosen.data();
+    const std::size_t peers = table.chosen.size();
     std::uint64_t routes = 0, unselected = 0;
     bool damaged = false, cut = false;
     SharedPath shared;
+    const HeadWalk walk{r.select.assigned.get(), &r.state.unassignedCuts};
+    if constexpr (Sink::countsRibs)
+        r.sink.ribRecord();
     for (unsigned i = 0; i != entries; ++i) {
         if (std::size_t(end - p) < fixed + 2) {
             damaged = cut = true;
@@ -495,17 +654,22 @@ template <class Sink>
             damaged = true;
             length = end - p;
         }
+        if constexpr (Sink::countsRibs)
+            if (peer < peers)
+                r.sink.ribEntry(table.as[peer], table.address[peer], ipv6, peerRef(table, peer));
         if (peer >= peers) {
             damaged = true;
         } else if (!chosen[peer]) {
             ++unselected;
         } else {
+            if constexpr (Sink::countsSessions)
+                r.sink.session(table.as[peer], table.address[peer], peerRef(table, peer));
             Attributes a;
             const Parse parse = findAttributes(p, length, a);
             damaged |= parse != Parse::Sound;
             if (parse != Parse::Unusable) {
                 ++routes;
-                handSharedPath(r.sink, a, damaged, ipv6 ? 0 : 1, ipv6 ? 1 : 0, shared);
+                handSharedPath<sanitize, reach>(r.sink, a, damaged, ipv6 ? 0 : 1, ipv6 ? 1 : 0, shared, walk);
             }
         }
         p += length;
@@ -539,9 +703,16 @@ void ribPaths(Record<Sink> &r, const Byte *p, const Byte *end, bool ipv6, bool a
     p += 2;
     const PeerTable &peers = r.state.peers;
     const std::size_t fixed = 2 + 4 + (addPath ? 4 : 0);
-    if constexpr (Sink::mayTakeHeads && !Sink::countsRibs && !Sink::countsSessions)
-        if (r.sink.takesHeads() && !r.counting && !r.select.sanitize && (ipv6 ? r.select.ipv6 : r.select.ipv4))
-            return ribHeads(r, p, end, entries, fixed, ipv6);
+    if constexpr (Sink::mayTakeHeads)
+        if (r.sink.takesHeads() && !r.counting && (ipv6 ? r.select.ipv6 : r.select.ipv4)) {
+            // One walker for each case, as putRoutes has.
+            const bool two = r.sink.sharedInHead() != 1;
+            if (!r.select.sanitize)
+                return two ? ribHeads<false, 2>(r, p, end, entries, fixed, ipv6)
+                           : ribHeads<false, 1>(r, p, end, entries, fixed, ipv6);
+            return two ? ribHeads<true, 2>(r, p, end, entries, fixed, ipv6)
+                       : ribHeads<true, 1>(r, p, end, entries, fixed, ipv6);
+        }
     if constexpr (Sink::countsRibs)
         r.sink.ribRecord();
     for (unsigned i = 0; i != entries; ++i) {
@@ -559,14 +730,14 @@ void ribPaths(Record<Sink> &r, const Byte *p, const Byte *end, bool ipv6, bool a
         }
         if constexpr (Sink::countsRibs)
             if (peer < peers.chosen.size())
-                r.sink.ribEntry(peers.as[peer], peers.address[peer], ipv6);
+                r.sink.ribEntry(peers.as[peer], peers.address[peer], ipv6, peerRef(peers, peer));
         if (peer >= peers.chosen.size()) {
             r.damaged = true;
         } else if (!peers.chosen[peer] && !r.counting) {
             ++r.state.unselectedRoutes;
         } else {
             if constexpr (Sink::countsSessions)
-                r.sink.session(peers.as[peer], peers.address[peer]);
+                r.sink.session(peers.as[peer], peers.address[peer], peerRef(peers, peer));
             Attributes a;
             const Parse parse = findAttributes(p, length, a);
             r.damaged |= parse != Parse::Sound;

@@ -137,17 +137,43 @@ inline constexpr Reserved reservedRanges[] = {
     {65552, 131071, "IANA: reserved"},
 };
 
+// True if the ranges from FIRST on touch one another, each beginning where
+// the one before ends.
+constexpr bool rangesTouch(std::size_t first)
+{
+    for (std::size_t i = first + 1; i < std::size(reservedRanges); ++i)
+        if (reservedRanges[i].first != reservedRanges[i - 1].last + 1)
+            return false;
+    return true;
+}
+static_assert(reservedRanges[0].first == reservedRanges[0].last &&
+                  reservedRanges[1].first == reservedRanges[1].last && rangesTouch(2),
+              "reservedASN reads the ranges as two ASNs and one run");
+
 // True if AS cannot be a real network's: the reserved, private-use,
-// documentation and unallocated numbers, and all above 2147483647.
+// documentation and unallocated numbers, and all above 2147483647. A test
+// for each ASN sanitized: the ranges are two single ASNs and one run.
 inline bool reservedASN(std::uint32_t as)
 {
-    if (as > reservedRanges[std::size(reservedRanges) - 1].last)
-        return as > 2147483647u; // above every range: most 4-byte ASNs
-    for (const Reserved &r : reservedRanges) {
-        if (as < r.first)
-            return false; // past where it would stand
-        if (as <= r.last)
-            return true;
+    constexpr std::uint32_t runFirst = reservedRanges[2].first,
+                            runLast = reservedRanges[std::size(reservedRanges) - 1].last;
+    return as == reservedRanges[0].first || as == reservedRanges[1].first || as - runFirst <= runLast - runFirst ||
+           as > 2147483647u;
+}
+
+// True if an ASN stands twice among ASNS[0..N), repeats back to back
+// taken once: a loop. A bit for each ASN seen (by its last six bits) rules
+// most out at once; where one is set already, the ASNs before are compared.
+inline bool hasLoop(const std::int64_t *asns, std::size_t n)
+{
+    std::uint64_t seen = 0;
+    for (std::size_t i = 0; i != n; ++i) {
+        const std::uint64_t bit = std::uint64_t(1) << (asns[i] & 63);
+        if (seen & bit)
+            for (std::size_t j = 0; j != i; ++j)
+                if (asns[j] == asns[i])
+                    return true;
+        seen |= bit;
     }
     return false;
 }
@@ -181,18 +207,33 @@ inline std::size_t sanitizedLength(const std::int64_t *asns, std::size_t n, cons
     return kept;
 }
 
+// Counts in UNASSIGNED a path cut before AS, with ASSIGNED, if AS is not
+// reserved but no registry of ASSIGNED gave it out.
+inline void countUnassignedCut(std::int64_t as, const AssignedASNs *assigned, std::uint64_t &unassigned)
+{
+    if (assigned != nullptr)
+        unassigned += as >= 0 && !reservedASN(static_cast<std::uint32_t>(as)) &&
+                      !assignedASN(*assigned, static_cast<std::uint32_t>(as));
+}
+
 // sanitizedLength, counting in UNASSIGNED a path cut at an ASN that is
 // not reserved, but that no registry of ASSIGNED gave out.
 inline std::size_t sanitizedLength(const std::int64_t *asns, std::size_t n, const AssignedASNs *assigned,
                                    std::uint64_t &unassigned)
 {
     const std::size_t kept = sanitizedLength(asns, n, assigned);
-    if (assigned != nullptr && kept < n) {
-        const std::int64_t as = asns[kept];
-        unassigned += as >= 0 && !reservedASN(static_cast<std::uint32_t>(as)) &&
-                       !assignedASN(*assigned, static_cast<std::uint32_t>(as));
-    }
+    if (kept < n)
+        countUnassignedCut(asns[kept], assigned, unassigned);
     return kept;
+}
+
+// What sanitizedLength keeps of a path that begins with FIRST and has a
+// loop: nothing, counted as it counts a path cut at its first ASN.
+inline std::size_t loopKept(std::int64_t first, const AssignedASNs *assigned, std::uint64_t *unassigned)
+{
+    if (assigned != nullptr)
+        countUnassignedCut(first, assigned, *unassigned);
+    return 0;
 }
 
 // Sanitizes the path line [BEGIN, END) (no newline) in place and returns its

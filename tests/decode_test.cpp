@@ -3,8 +3,7 @@
 // makes. What each record gives is worked out by hand.
 #include <algorithm>
 #include <random>
-#include <set>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +12,8 @@
 
 #include "mrt.h"
 #include "mrt_sample.h"
+
+const char *programName = "decode_test";
 
 namespace {
 
@@ -42,7 +43,7 @@ struct WritingSink : SinkBase {
             s += (s.empty() ? "" : " ") + std::to_string(as);
         calls.push_back(s + "|" + std::to_string(kept) + "|" + std::to_string(ipv4) + "|" + std::to_string(ipv6));
     }
-    void session(std::uint32_t as, const PeerAddress &) { calls.push_back("session " + std::to_string(as)); }
+    void session(std::uint32_t as, const PeerAddress &, PeerRef) { calls.push_back("session " + std::to_string(as)); }
     void withdrawn(std::uint64_t n) { calls.push_back("withdrawn " + std::to_string(n)); }
 };
 
@@ -141,37 +142,70 @@ struct PathsSink : WritingSink {
     static constexpr bool countsSessions = false;
 };
 
-// A sink that takes a path's head, as asdegree's links do: a head is
-// written down as a path is, marked "head".
+// A sink that takes a path's head, as asdegree's do, holding REACH ASNs of
+// the shared tail: it keeps the record's shared path as keepShared says,
+// and writes a head down as the path it stands for, the head and then the
+// shared path's last TAIL ASNs, marked "head". What the protocol forbids
+// is written down in FAULTS.
 struct HeadSink : PathsSink {
     static constexpr bool mayTakeHeads = true;
+    static constexpr bool countsTails = true;
+    std::size_t reach = 1;
+    std::vector<std::uint32_t> last, shared; // the walks handed on last and kept shared
+    bool lastWhole = false;                  // the last was kept whole
+    std::vector<std::string> faults;
+
     bool takesHeads() const { return true; }
-    void endHead(Path &p, std::size_t n, std::uint64_t ipv4, std::uint64_t ipv6)
+    std::size_t sharedInHead() const { return reach; }
+    void endPath(Path &p, std::size_t kept, std::uint64_t ipv4, std::uint64_t ipv6)
     {
-        endPath(p, n, ipv4, ipv6);
+        PathsSink::endPath(p, kept, ipv4, ipv6);
+        last = asns;
+        lastWhole = kept == asns.size();
+    }
+    void endHead(Path &p, std::size_t n, std::size_t tail, std::uint64_t ipv4, std::uint64_t ipv6)
+    {
+        // The head's last ASN stands just before the tail in the shared
+        // path, and so do the REACH before it unless the path ends first.
+        std::size_t held = 0;
+        while (held < n && tail + held < shared.size() && asns[n - 1 - held] == shared[shared.size() - tail - 1 - held])
+            ++held;
+        if (n != asns.size() || held == 0 || (tail != 0 && held < reach))
+            faults.push_back("a head of " + std::to_string(n) + " and a tail of " + std::to_string(tail));
+        asns.insert(asns.end(), shared.end() - std::min(tail, shared.size()), shared.end());
+        PathsSink::endPath(p, asns.size(), ipv4, ipv6);
         calls.back() = "head " + calls.back();
+        last = asns;
+        lastWhole = true;
+    }
+    void keepShared()
+    {
+        if (!lastWhole)
+            faults.push_back("a shared path not kept whole");
+        shared = last;
     }
 };
 
 static_assert(IsSink<HeadSink>::value, "the test's sink is a sink");
 
-// The ASNs of a call "ASNS|kept|ipv4|ipv6", and the rest of it.
-std::pair<std::vector<std::string>, std::string> splitCall(const std::string &call)
+// A path's call "ASNS|kept|ipv4|ipv6" as what it keeps: its first KEPT
+// ASNs, and the rest. (A path cut in its head is walked no further.)
+std::string keptPart(const std::string &call)
 {
     const std::size_t bar = call.find('|');
-    std::istringstream words(call.substr(0, bar));
-    std::vector<std::string> asns;
-    for (std::string w; words >> w;)
-        asns.push_back(w);
-    return {asns, call.substr(bar)};
+    std::size_t kept = std::stoul(call.substr(bar + 1)), end = 0;
+    for (; kept != 0 && end != std::string::npos; --kept)
+        end = call.find_first_of(" |", end + (end != 0));
+    return call.substr(0, std::min(end, bar)) + call.substr(bar);
 }
 
 // The entries of a RIB record walked only as far as their paths differ
-// from one handed on before in the record: each head begins its path, and
-// every pair of neighbours of the path beyond the head was in a path
-// handed on before it in the same record. Paths of few ASNs, so that they
-// often end alike: repeats where head and tail meet, ASNs that end a path
-// (above 2147483647) before, in or after the part in common, sets and
+// from the record's shared path: each head, with the shared path's tail,
+// is the path a sink that takes none is handed, and what --sanitize keeps
+// of it, for heads of links and of transit neighbours (one ASN of the tail
+// more). Paths of few ASNs, so that they often end alike and loop: repeats
+// where head and tail meet, ASNs that end a path (above 2147483647) before,
+// in or after the part in common, reserved and unassigned ones, sets and
 // second segments, empty paths, peers left out by a selection or not in
 // the table, attributes that run past their end or name AS_PATH twice,
 // records cut short or with bytes after their entries.
@@ -179,16 +213,19 @@ TEST(Decode, HeadsOfPathsThatEndAlike)
 {
     std::mt19937 rng(7);
     auto below = [&](unsigned n) { return unsigned(rng() % n); };
-    const std::uint32_t alphabet[] = {1, 2, 3, 4, 5, 2147483647u, 2147483648u, 4200000001u};
-    auto asn = [&] { return alphabet[below(below(4) == 0 ? 8 : 5)]; };
+    const std::uint32_t alphabet[] = {1, 2, 3, 4, 5, 2147483647u, 2147483648u, 4200000001u, 64512, 0};
+    auto asn = [&] { return alphabet[below(below(4) == 0 ? 10 : 5)]; };
     auto run = [&](std::size_t n) {
         std::vector<std::uint32_t> r(n);
         for (auto &a : r)
             a = asn();
         return r;
     };
+    auto assigned = std::make_shared<AssignedASNs>();
+    assigned->ranges = {{1, 4}, {2147483647u, 2147483647u}}; // 5 is nobody's
+    mergeRanges(*assigned);
     const Bytes peers = peerIndex({{2, 10}, {2, 11}, {2, 12}, {2, 13}, {2, 14}, {2, 15}});
-    std::size_t heads = 0, records = 0;
+    std::size_t heads[3] = {}, records = 0;
     for (int round = 0; round != 3000; ++round) {
         const std::vector<std::uint32_t> tail = run(below(5));
         std::vector<RibEntry> entries;
@@ -200,8 +237,10 @@ TEST(Decode, HeadsOfPathsThatEndAlike)
                 pick < 3 ? tail : pick == 3 ? std::vector<std::uint32_t>(tail.end() - below(unsigned(tail.size()) + 1), tail.end())
                                             : run(below(4));
             asns.insert(asns.end(), end.begin(), end.end());
-            if (!asns.empty() && below(5) == 0)
-                asns.insert(asns.end(), below(3), asns.back()); // prepended
+            if (!asns.empty() && below(5) == 0) {
+                const std::size_t k = below(unsigned(asns.size()));
+                asns.insert(asns.begin() + k, 1 + below(2), asns[k]); // prepended, anywhere
+            }
             Path shape = path(asns);
             if (below(10) == 0)
                 shape.push_back({below(2) == 0 ? asSet : asSequence, run(1 + below(2))});
@@ -219,49 +258,42 @@ TEST(Decode, HeadsOfPathsThatEndAlike)
         else if (round % 10 == 6)
             body += Bytes(1 + below(3), '\x01');
         const Bytes records_ = peers + record(tableDumpV2, ribIPv4, body);
-        Selection select;
-        if (round % 5 == 0)
-            select.peers = {10, 11, 12, 14};
-        MRTState plainState, headState;
-        PathsSink plain;
-        HeadSink taking;
-        EXPECT_EQ(decodeAll(records_, headState, taking, select), decodeAll(records_, plainState, plain, select));
-        ASSERT_EQ(taking.calls.size(), plain.calls.size());
-        EXPECT_EQ(headState.routes4, plainState.routes4);
-        EXPECT_EQ(headState.unselectedRoutes, plainState.unselectedRoutes);
-        std::set<std::pair<std::string, std::string>> before; // the pairs of the paths handed on
-        for (std::size_t i = 0; i != plain.calls.size(); ++i) {
-            const std::string &whole = plain.calls[i], &got = taking.calls[i];
-            if (got.rfind("head ", 0) != 0) {
-                EXPECT_EQ(got, whole);
-            } else {
-                ++heads;
-                const auto [full, rest] = splitCall(whole);
-                const auto [head, headRest] = splitCall(got.substr(5));
-                ASSERT_FALSE(head.empty()) << got;
-                ASSERT_LE(head.size(), full.size()) << got << " of " << whole;
-                EXPECT_TRUE(std::equal(head.begin(), head.end(), full.begin())) << got << " of " << whole;
-                EXPECT_EQ(headRest.substr(headRest.find('|', 1)), rest.substr(rest.find('|', 1))) << got;
-                for (std::size_t k = head.size(); k < full.size(); ++k)
-                    EXPECT_TRUE(before.count({full[k - 1], full[k]})) << "pair " << full[k - 1] << " " << full[k]
-                                                                     << " of " << whole << ", head " << got;
+        for (int method = 0; method != 3; ++method) {
+            Selection select;
+            if (round % 5 == 0)
+                select.peers = {10, 11, 12, 14};
+            select.sanitize = method != 0;
+            if (method == 2)
+                select.assigned = assigned;
+            MRTState plainState;
+            PathsSink plain;
+            const std::vector<std::size_t> damaged = decodeAll(records_, plainState, plain, select);
+            for (const std::size_t reach : {1, 2}) {
+                MRTState headState;
+                HeadSink taking;
+                taking.reach = reach;
+                EXPECT_EQ(decodeAll(records_, headState, taking, select), damaged);
+                EXPECT_EQ(taking.faults, std::vector<std::string>());
+                EXPECT_EQ(headState.routes4, plainState.routes4);
+                EXPECT_EQ(headState.unselectedRoutes, plainState.unselectedRoutes);
+                EXPECT_EQ(headState.unassignedCuts, plainState.unassignedCuts);
+                ASSERT_EQ(taking.calls.size(), plain.calls.size());
+                for (std::size_t i = 0; i != plain.calls.size(); ++i) {
+                    const std::string &got = taking.calls[i];
+                    const bool head = got.rfind("head ", 0) == 0;
+                    heads[method] += head;
+                    EXPECT_EQ(keptPart(head ? got.substr(5) : got), keptPart(plain.calls[i]))
+                        << "method " << method << ", reach " << reach;
+                }
             }
-            const auto [full, rest] = splitCall(whole);
-            for (std::size_t k = 1; k < full.size(); ++k)
-                before.insert({full[k - 1], full[k]});
         }
         records += 1;
     }
-    EXPECT_GT(heads, std::size_t(records)); // the case is common, not only possible
-    // --sanitize reads each path whole.
-    Selection sanitize;
-    sanitize.sanitize = true;
-    MRTState state;
-    HeadSink taking;
-    decodeAll(peers + rib(ribIPv4, 0, 8, v4(10, 0),
-                          {{0, attributes(path({10, 1, 2}), 4)}, {1, attributes(path({11, 1, 2}), 4)}}),
-              state, taking, sanitize);
-    EXPECT_EQ(taking.calls, (std::vector<std::string>{"10 1 2|3|1|0", "11 1 2|3|1|0"}));
+    // The case is common, not only possible, with and without --sanitize
+    // (which drops many of these paths, for loops).
+    EXPECT_GT(heads[0], records);
+    EXPECT_GT(heads[1], records / 4);
+    EXPECT_GT(heads[2], records / 4);
 }
 
 } // namespace

@@ -5,9 +5,8 @@
 // most 2147483647, one blank apart, no number twice in a row. The paths
 // the decoder hands to a table instead (as asdegree takes them) must be
 // those of the lines, the same ones, each of its lines one of them; and
-// where the table takes a path's head, each head must begin its path, and
-// the pairs of the rest of the path must be pairs of a path before it in
-// the record.
+// where the table takes a path's head, each head with the tail it shares
+// with the record's shared path must be its path, as sanitizing keeps it.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -76,44 +75,42 @@ struct TakenSink : SinkBase {
     }
 };
 
-// Takes a path's head where it may, as asdegree's links do: each path in
-// order, a head marked.
+// Takes a path's head where it may, as asdegree's sinks do, with REACH
+// ASNs of the shared tail: each path in order, a head made whole from the
+// record's shared path and its tail. Aborts where the protocol is broken:
+// a head whose last ASNs are not those before the tail in the shared path,
+// a shared path not kept whole.
 struct HeadSink : TakenSink {
     static constexpr bool mayTakeHeads = true;
-    std::vector<bool> head;
+    static constexpr bool countsTails = true;
+    std::size_t reach = 1;
+    std::vector<std::int64_t> shared;
+    bool lastWhole = false;
     bool takesHeads() const { return true; }
+    std::size_t sharedInHead() const { return reach; }
     void endPath(Path &p, std::size_t kept, std::uint64_t ipv4, std::uint64_t ipv6)
     {
         TakenSink::endPath(p, kept, ipv4, ipv6);
-        head.push_back(false);
+        lastWhole = kept == path.size();
     }
-    void endHead(Path &p, std::size_t n, std::uint64_t ipv4, std::uint64_t ipv6)
+    void endHead(Path &p, std::size_t n, std::size_t tail, std::uint64_t ipv4, std::uint64_t ipv6)
     {
-        TakenSink::endPath(p, n, ipv4, ipv6);
-        head.push_back(true);
+        std::size_t held = 0;
+        while (held < n && tail + held < shared.size() && path[n - 1 - held] == shared[shared.size() - tail - 1 - held])
+            ++held;
+        if (n != path.size() || held == 0 || (tail != 0 && held < reach))
+            std::abort();
+        path.insert(path.end(), shared.end() - tail, shared.end());
+        TakenSink::endPath(p, path.size(), ipv4, ipv6);
+        lastWhole = true;
+    }
+    void keepShared()
+    {
+        if (!lastWhole)
+            std::abort();
+        shared = paths.back();
     }
 };
-
-// Aborts unless HEADS are the paths of WHOLE but for heads that begin
-// them, the pairs of each path beyond its head among those before it.
-void checkHeads(const HeadSink &heads, const TakenSink &whole)
-{
-    if (heads.paths.size() != whole.paths.size())
-        std::abort();
-    std::set<std::pair<std::int64_t, std::int64_t>> before;
-    for (std::size_t i = 0; i != whole.paths.size(); ++i) {
-        const std::vector<std::int64_t> &got = heads.paths[i], &path = whole.paths[i];
-        if (!heads.head[i] ? got != path
-                           : got.empty() || got.size() > path.size() ||
-                                 !std::equal(got.begin(), got.end(), path.begin()))
-            std::abort();
-        for (std::size_t k = got.size(); k < path.size(); ++k)
-            if (!before.count({path[k - 1], path[k]}))
-                std::abort();
-        for (std::size_t k = 1; k < path.size(); ++k)
-            before.insert({path[k - 1], path[k]});
-    }
-}
 
 } // namespace
 
@@ -161,13 +158,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         MRTState again = state;
         const bool paths = mrt::decodeRecord(again, select, record, mrtHeader + length, taker);
         const std::set<std::string> &taken = taker.taken;
-        HeadSink heads;
-        MRTState headState = state;
-        if (mrt::decodeRecord(headState, select, record, mrtHeader + length, heads) != paths ||
-            headState.routes4 != again.routes4 || headState.routes6 != again.routes6 ||
-            headState.unselectedRoutes != again.unselectedRoutes)
-            std::abort();
-        checkHeads(heads, taker);
+        for (const std::size_t reach : {1, 2}) {
+            HeadSink heads;
+            heads.reach = reach;
+            MRTState headState = state;
+            if (mrt::decodeRecord(headState, select, record, mrtHeader + length, heads) != paths ||
+                headState.routes4 != again.routes4 || headState.routes6 != again.routes6 ||
+                headState.unselectedRoutes != again.unselectedRoutes || headState.unassignedCuts != again.unassignedCuts ||
+                heads.paths != taker.paths)
+                std::abort();
+        }
         // The sessions of the record: as many routes as the lines, and the
         // record judged the same.
         Sessions sessions;
