@@ -130,12 +130,16 @@ struct PathWalk {
     std::size_t reserved = ~std::size_t(0);
 };
 
-// True if AS, at most 2147483647, is reserved (see reservedASN).
+// True if AS, at most 2147483647, is reserved (see reservedASN). Most
+// ASNs, all those of four bytes here, are above every reserved one but
+// those above 2147483647.
 inline bool reservedWalkedASN(std::uint32_t as)
 {
     constexpr std::uint32_t runFirst = reservedRanges[2].first,
                             runLast = reservedRanges[std::size(reservedRanges) - 1].last;
-    return as - runFirst <= runLast - runFirst || as == reservedRanges[1].first || as == reservedRanges[0].first;
+    if (__builtin_expect(as > runLast, 1))
+        return false;
+    return as >= runFirst || as == reservedRanges[1].first || as == reservedRanges[0].first;
 }
 
 // Hands AS on to PATH as its next ASN, unless it repeats the one before; an
@@ -359,7 +363,10 @@ inline bool standsAmong(const std::int64_t *h, std::size_t n, const Byte *t, std
 inline std::uint64_t bitsOf(const Byte *t, std::size_t m)
 {
     std::uint64_t bits = 0;
-    for (std::size_t j = 0; j != m; ++j)
+    std::size_t j = 0;
+    for (; j + 2 <= m; j += 2) // two at a time: a few, mostly
+        bits |= std::uint64_t(1) << (t[4 * j + 3] & 63) | std::uint64_t(1) << (t[4 * j + 7] & 63);
+    if (j != m)
         bits |= std::uint64_t(1) << (t[4 * j + 3] & 63);
     return bits;
 }
