@@ -533,10 +533,10 @@ namespace {
 
 // The path of the session of the routes that follow, in IN: none (a
 // scratch one, never begun as) where records name their peers.
-inline SessionPath &sessionPath(FeedInput &in)
+inline SessionPath &sessionPath(FeedInput &in, bool ipv6)
 {
     if (__builtin_expect(in.current != nullptr, 1))
-        return in.current->path;
+        return in.current->path[ipv6];
     in.noSession.n = 0;
     return in.noSession;
 }
@@ -563,11 +563,11 @@ void FeedTaker<full>::take(const std::int64_t *asns, std::size_t n, bool ipv4, b
         SessionLinks *s = f.current;
         s->routes |= families;
         std::uint64_t *b = markRoom(s->bits[ipv6], f.keys.keys.size() + n);
-        holdLinks(h, index, &sessionPath(in), families, asns, n, same,
+        holdLinks(h, index, &sessionPath(in, ipv6), families, asns, n, same,
                   [b](std::uint32_t place) { b[place / 64] |= std::uint64_t(1) << (place % 64); });
     } else {
         PeerMarks marks(f.peerLinks[!ipv4 && f.eachFamily], f.peerAS);
-        holdLinks(h, index, &sessionPath(in), families, asns, n, same, [&marks](std::uint32_t place) { marks.add(place); });
+        holdLinks(h, index, &sessionPath(in, ipv6), families, asns, n, same, [&marks](std::uint32_t place) { marks.add(place); });
     }
 }
 
@@ -588,11 +588,11 @@ void FeedTaker<full>::takeHead(const std::int64_t *asns, std::size_t n, std::siz
         s->routes |= families;
         std::uint64_t *b = markRoom(s->bits[ipv6], f.keys.keys.size() + n);
         auto mark = [b](std::uint32_t place) { b[place / 64] |= std::uint64_t(1) << (place % 64); };
-        takeHeadLinks(h, index, sessionPath(in), families, asns, n, tail, mark);
+        takeHeadLinks(h, index, sessionPath(in, ipv6), families, asns, n, tail, mark);
     } else {
         PeerMarks marks(f.peerLinks[!ipv4 && f.eachFamily], f.peerAS);
         auto mark = [&marks](std::uint32_t place) { marks.add(place); };
-        takeHeadLinks(h, index, sessionPath(in), families, asns, n, tail, mark);
+        takeHeadLinks(h, index, sessionPath(in, ipv6), families, asns, n, tail, mark);
     }
 }
 

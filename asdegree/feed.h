@@ -162,10 +162,11 @@ struct SessionPath {
     unsigned families = 0;
 };
 
-// What a FeedTaker knows of the session at an index of a peer table.
+// What a FeedTaker knows of the session at an index of a peer table: its
+// session links once found (--full-feed), and its path in each family.
 struct PeerSession {
-    SessionLinks *links = nullptr; // with --full-feed, once found
-    SessionPath path;
+    SessionLinks *links = nullptr;
+    SessionPath path[2]; // IPv4, IPv6
 };
 
 // What a FeedTaker keeps while one input is read: the path taken last
