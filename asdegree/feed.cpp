@@ -282,14 +282,20 @@ struct PlaceLook {
     }
 }
 
+// The bits of BITS, made room in for places below HOLDS.
+[[gnu::always_inline]] inline std::uint64_t *markRoom(std::vector<std::uint64_t> &bits, std::size_t holds)
+{
+    if (__builtin_expect(bits.size() * 64 < holds, 0))
+        bits.resize(std::max((holds + 63) / 64, 2 * bits.size()));
+    return bits.data();
+}
+
 // Sets the bit of each of the KEYS places PLACES[0..KEYS) in BITS, made as
 // long as the index of HOLDS keys needs.
 [[gnu::always_inline]] inline void markPlaces(std::vector<std::uint64_t> &bits, std::size_t holds,
                                               const std::uint32_t *places, std::size_t keys)
 {
-    if (__builtin_expect(bits.size() * 64 < holds, 0))
-        bits.resize(std::max((holds + 63) / 64, 2 * bits.size()));
-    std::uint64_t *b = bits.data();
+    std::uint64_t *b = markRoom(bits, holds);
     for (std::size_t k = 0; k != keys; ++k)
         b[places[k] / 64] |= std::uint64_t(1) << (places[k] % 64);
 }
@@ -350,14 +356,6 @@ struct PeerMarks {
         notePeerPath(f.peerLinks[1], path, n, f.peerAS);
 }
 
-// The bits of BITS, made room in for places below HOLDS.
-[[gnu::always_inline]] inline std::uint64_t *markRoom(std::vector<std::uint64_t> &bits, std::size_t holds)
-{
-    if (__builtin_expect(bits.size() * 64 < holds, 0))
-        bits.resize(std::max((holds + 63) / 64, 2 * bits.size()));
-    return bits.data();
-}
-
 // hold for links, calling MARK(place) for each link of the path but those
 // it begins with as the route before of its session did: SP, the head of
 // that route (null for none), whose links were noted. The path is of SIZE
@@ -366,8 +364,8 @@ struct PeerMarks {
 // own ASNs, and the one into the ASNs in common, are looked up unless SP
 // has them; SP becomes the head.
 template <class Mark>
-[[gnu::always_inline]] inline void holdLinks(HeldPath &h, KeyIndex &index, SessionPath *sp, unsigned families,
-                                             const std::int64_t *head, std::size_t size, std::size_t same, Mark mark)
+[[gnu::always_inline]] inline void holdLinks(HeldPath &h, KeyIndex &index, SessionPath *sp, const std::int64_t *head,
+                                             std::size_t size, std::size_t same, Mark mark)
 {
     std::int64_t *asns = h.asns;
     std::uint32_t *places = h.places; // link I, of ASNs I - 1 and I, at SIZE - 1 - I
@@ -381,15 +379,14 @@ template <class Mark>
     std::size_t i = 1;
     if (sp != nullptr) {
         std::size_t front = 0;
-        if (sp->index == &index && sp->families == families) {
+        if (sp->index == &index) {
             const std::size_t most = std::min(count, sp->n);
             while (front < most && head[front] == sp->asns[front])
                 ++front;
         } else {
             sp->index = &index;
-            sp->families = families;
         }
-        if (__builtin_expect(sp->asns.size() < count, 0)) {
+        if (__builtin_expect(sp->asns.size() < HeldPath::most, 0)) {
             sp->asns.resize(HeldPath::most);
             sp->places.resize(HeldPath::most);
         }
@@ -427,23 +424,21 @@ template <class Mark>
 // before the last TAIL that H holds. First the ASNs it begins with as SP
 // does, whose links SP has and were noted; then the rest of the head, each
 // link looked up and put in SP; then every link from the first not noted
-// on, with its place in H, noted (a loop of its own, with little else to
-// hold).
+// on noted, from its place in H.
 template <class Mark>
-[[gnu::always_inline]] inline void takeHeadLinks(HeldPath &h, KeyIndex &index, SessionPath &sp, unsigned families,
-                                                 const std::int64_t *head, std::size_t n, std::size_t tail, Mark &mark)
+[[gnu::always_inline]] inline void takeHeadLinks(HeldPath &h, KeyIndex &index, SessionPath &sp, const std::int64_t *head,
+                                                 std::size_t n, std::size_t tail, Mark &mark)
 {
     const std::size_t size = n + tail;
     std::int64_t *asns = h.asns + size - 1;      // ASN I of the path at -I
     std::uint32_t *places = h.places + size - 1; // link I, of ASNs I - 1 and I, at -I
     h.n = size;
-    if (__builtin_expect(sp.index != &index || sp.families != families, 0)) {
+    if (__builtin_expect(sp.index != &index, 0)) {
         if (sp.asns.size() < HeldPath::most) {
             sp.asns.resize(HeldPath::most);
             sp.places.resize(HeldPath::most);
         }
         sp.index = &index;
-        sp.families = families;
         sp.n = 0;
     }
     std::int64_t *spASNs = sp.asns.data();
@@ -563,11 +558,11 @@ void FeedTaker<full>::take(const std::int64_t *asns, std::size_t n, bool ipv4, b
         SessionLinks *s = f.current;
         s->routes |= families;
         std::uint64_t *b = markRoom(s->bits[ipv6], f.keys.keys.size() + n);
-        holdLinks(h, index, &sessionPath(in, ipv6), families, asns, n, same,
+        holdLinks(h, index, &sessionPath(in, ipv6), asns, n, same,
                   [b](std::uint32_t place) { b[place / 64] |= std::uint64_t(1) << (place % 64); });
     } else {
         PeerMarks marks(f.peerLinks[!ipv4 && f.eachFamily], f.peerAS);
-        holdLinks(h, index, &sessionPath(in, ipv6), families, asns, n, same, [&marks](std::uint32_t place) { marks.add(place); });
+        holdLinks(h, index, &sessionPath(in, ipv6), asns, n, same, [&marks](std::uint32_t place) { marks.add(place); });
     }
 }
 
@@ -588,11 +583,11 @@ void FeedTaker<full>::takeHead(const std::int64_t *asns, std::size_t n, std::siz
         s->routes |= families;
         std::uint64_t *b = markRoom(s->bits[ipv6], f.keys.keys.size() + n);
         auto mark = [b](std::uint32_t place) { b[place / 64] |= std::uint64_t(1) << (place % 64); };
-        takeHeadLinks(h, index, sessionPath(in, ipv6), families, asns, n, tail, mark);
+        takeHeadLinks(h, index, sessionPath(in, ipv6), asns, n, tail, mark);
     } else {
         PeerMarks marks(f.peerLinks[!ipv4 && f.eachFamily], f.peerAS);
         auto mark = [&marks](std::uint32_t place) { marks.add(place); };
-        takeHeadLinks(h, index, sessionPath(in, ipv6), families, asns, n, tail, mark);
+        takeHeadLinks(h, index, sessionPath(in, ipv6), asns, n, tail, mark);
     }
 }
 

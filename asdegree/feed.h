@@ -149,9 +149,10 @@ struct HeldPath {
     const KeyIndex *index = nullptr; // null for none
 };
 
-// The path a session's route gave last, from its first ASN on, with the
-// places in INDEX of its links (PLACES[I], of ASNs I - 1 and I), noted for
-// the session in FAMILIES. A session's routes mostly begin alike, from its
+// The head of the path a session's route gave last in a family (or the
+// path, if it was handed on whole), from its first ASN on, with the places
+// in INDEX of its links (PLACES[I], of ASNs I - 1 and I), noted for the
+// session in that family. A session's routes mostly begin alike, from its
 // peer up, and often run alike all the way: the links a route shares with
 // the one before from its first ASN on are noted already.
 struct SessionPath {
@@ -159,7 +160,6 @@ struct SessionPath {
     std::vector<std::uint32_t> places;
     std::size_t n = 0;
     const KeyIndex *index = nullptr; // null for none
-    unsigned families = 0;
 };
 
 // What a FeedTaker knows of the session at an index of a peer table: its

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -135,6 +136,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         parseAddress(text, text + sizeof text - 1, a);
         select.peerIPs = {a};
         select.notPeerIPs = size & 64;
+    }
+    if (select.sanitize && (size & 128)) {
+        // ASNs given out: the common ones of 16 and 32 bits, not all.
+        static const auto assigned = [] {
+            auto a = std::make_shared<AssignedASNs>();
+            a->ranges = {{1, 30000}, {131072, 400000}};
+            mergeRanges(*a);
+            return a;
+        }();
+        select.assigned = assigned;
     }
     for (std::size_t at = 0; size - at >= mrtHeader;) {
         const std::uint64_t length = std::uint64_t(data[at + 8]) << 24 | data[at + 9] << 16 |
