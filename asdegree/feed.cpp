@@ -624,45 +624,48 @@ bool endFeedInput(Feed &f, LinkSet &ipv6Links, std::uint64_t &sessions4, std::ui
     const bool judged = f.ribs.records != 0;
     if (judged) {
         const auto full = fullFeeds(f.ribs, f.share);
-        // Where the keys of each family go: the table, or with
-        // --each-family IPv6's apart; those of every session at once,
-        // or with --min-peers each with the session's peer AS.
-        std::vector<std::uint64_t> taken[2];
-        std::vector<std::uint32_t> placeIn[2]; // with --min-peers, each key's place among the links with peers, + 1
+        // The keys of the full-feed sessions, of one part at a time (both
+        // families, or with --each-family each apart), where they go: the
+        // table, or IPv6's apart; those of every session at once, or with
+        // --min-peers each with the session's peer AS.
         const std::vector<std::uint64_t> &keys = f.keys.keys;
-        for (std::size_t place = 0; place != f.sessions.size(); ++place) {
-            const SessionKey &key = f.sessionKeys[place];
-            const SessionLinks &s = f.sessions[place];
-            const auto it = full.find(key);
-            const unsigned families = it != full.end() ? it->second & s.routes : 0;
-            for (int i = 0; i != 2; ++i) {
-                if ((families >> i & 1) == 0)
-                    continue;
-                ++(i == 0 ? sessions4 : sessions6);
-                const int to = i == 1 && f.eachFamily;
-                if (f.minPeers == 0) {
-                    addBits(taken[to], s.bits[i]);
-                    continue;
+        std::vector<std::uint64_t> taken;
+        std::vector<std::uint32_t> placeIn; // with --min-peers, each key's place among the links with peers, + 1
+        for (int to = 0; to != 1 + f.eachFamily; ++to) {
+            taken.clear();
+            placeIn.assign(f.minPeers != 0 ? keys.size() : 0, 0);
+            PeerLinks &links = f.peerLinks[to];
+            for (std::size_t place = 0; place != f.sessions.size(); ++place) {
+                const SessionKey &key = f.sessionKeys[place];
+                const SessionLinks &s = f.sessions[place];
+                const auto it = full.find(key);
+                const unsigned families = it != full.end() ? it->second & s.routes : 0;
+                for (int i = 0; i != 2; ++i) {
+                    if ((families >> i & 1) == 0 || (i == 1 && f.eachFamily) != to)
+                        continue;
+                    ++(i == 0 ? sessions4 : sessions6);
+                    if (f.minPeers == 0) {
+                        addBits(taken, s.bits[i]);
+                        continue;
+                    }
+                    forEachBit(s.bits[i], [&](std::size_t k) {
+                        if (placeIn[k] == 0)
+                            placeIn[k] = placeOf(links.index, keys[k]) + 1;
+                        addPeerAt(links, placeIn[k] - 1, key.as);
+                    });
                 }
-                PeerLinks &links = f.peerLinks[to];
-                std::vector<std::uint32_t> &in = placeIn[to];
-                in.resize(keys.size());
-                forEachBit(s.bits[i], [&](std::size_t k) {
-                    if (in[k] == 0)
-                        in[k] = placeOf(links.index, keys[k]) + 1;
-                    addPeerAt(links, in[k] - 1, key.as);
-                });
             }
+            forEachBit(taken, [&](std::size_t k) {
+                const ASN a = static_cast<ASN>(static_cast<std::uint32_t>(keys[k] >> 32)),
+                          b = static_cast<ASN>(static_cast<std::uint32_t>(keys[k]));
+                if (to == 1)
+                    ipv6Links.keys.insert(keys[k]);
+                else if (f.transit)
+                    insertNeighbor(a, b);
+                else
+                    recordLink(a, b);
+            });
         }
-        forEachBit(taken[0], [&](std::size_t k) {
-            const ASN a = static_cast<ASN>(static_cast<std::uint32_t>(keys[k] >> 32)),
-                      b = static_cast<ASN>(static_cast<std::uint32_t>(keys[k]));
-            if (f.transit)
-                insertNeighbor(a, b);
-            else
-                recordLink(a, b);
-        });
-        forEachBit(taken[1], [&](std::size_t k) { ipv6Links.keys.insert(keys[k]); });
     }
     f.ribs = RibPrefixes{};
     f.keys = KeyIndex{};
