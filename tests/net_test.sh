@@ -88,7 +88,9 @@ with open(sys.argv[1], "wb") as out:
     status = subprocess.run(sys.argv[2:], stdout=out).returncode
 print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss if status == 0 else -1)' "$@"
 }
-kib=$(TMPDIR=$tmp/scratch peak "$tmp/out" "$build/asdegree" -q --downloads=4 "${big[@]}")
+# (Four big downloads at once from one mirror, on a machine busy with other
+# tests: a second without a byte is no stall here.)
+kib=$(ASPATHS_STALL_SECONDS=30 TMPDIR=$tmp/scratch peak "$tmp/out" "$build/asdegree" -q --downloads=4 "${big[@]}")
 [ "$(cat "$tmp/out")" = "$("$build/asdegree" "$tmp/mirror"/big?.mrt)" ] || fail "downloads ahead: another ranking"
 [ "$kib" -gt 0 ] && { [ "${4:-0}" = 1 ] || [ "$kib" -lt $((256 * 1024)) ]; } ||
   fail "downloads ahead held $kib KiB at their peak"
