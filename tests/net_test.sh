@@ -88,14 +88,16 @@ with open(sys.argv[1], "wb") as out:
     status = subprocess.run(sys.argv[2:], stdout=out).returncode
 print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss if status == 0 else -1)' "$@"
 }
-# (Four big downloads at once from one mirror, on a machine busy with other
-# tests: a second without a byte is no stall here.)
+# (Four big downloads at once from one mirror, which reads each file whole
+# before its first byte, on a machine busy with other tests: a second
+# without a byte is no stall here.)
 kib=$(ASPATHS_STALL_SECONDS=30 TMPDIR=$tmp/scratch peak "$tmp/out" "$build/asdegree" -q --downloads=4 "${big[@]}")
 [ "$(cat "$tmp/out")" = "$("$build/asdegree" "$tmp/mirror"/big?.mrt)" ] || fail "downloads ahead: another ranking"
 [ "$kib" -gt 0 ] && { [ "${4:-0}" = 1 ] || [ "$kib" -lt $((256 * 1024)) ]; } ||
   fail "downloads ahead held $kib KiB at their peak"
 passed=$((passed + 1))
-TMPDIR=$tmp/scratch "$build/asdegree" -q --downloads=4 "$url/_fault/rate:2000000/big0.mrt" "${big[@]:1}" > /dev/null &
+ASPATHS_STALL_SECONDS=30 TMPDIR=$tmp/scratch "$build/asdegree" -q --downloads=4 "$url/_fault/rate:2000000/big0.mrt" \
+  "${big[@]:1}" > /dev/null &
 run=$!
 spilled=
 for _ in $(seq 200); do
@@ -266,7 +268,8 @@ if [ "${3:-0}" = 1 ]; then
   done
   # A disk that fills under a download ahead: its failure, said as such.
   set +e
-  err=$(ASPATHS_FAULT=temp:full TMPDIR=$tmp/scratch timeout 60 "$build/asdegree" "${big[@]:0:2}" 2>&1 > "$tmp/out")
+  err=$(ASPATHS_FAULT=temp:full ASPATHS_STALL_SECONDS=30 TMPDIR=$tmp/scratch timeout 60 "$build/asdegree" "${big[@]:0:2}" \
+    2>&1 > "$tmp/out")
   status=$?
   set -e
   [ "$status" = 1 ] && [ ! -s "$tmp/out" ] &&
